@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what Velmora needs to build, run and test on Debian 12, then configures build/.
+# Packages already present are not touched; apt-get runs only when something is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+  libgtest-dev libbenchmark-dev
+  fonts-liberation fonts-urw-base35 fonts-dejavu-core
+  # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
+  xvfb xauth xdotool imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}"
+cmake --build build -j"$(nproc)"

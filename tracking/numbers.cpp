@@ -1,0 +1,200 @@
+#include "numbers.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// Length of the number that starts at `text[pos]` (sign included), 0 when none does.
+size_t numberLength(std::string_view text, size_t pos)
+{
+    size_t p = pos;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    size_t digits = 0;
+    while (p < text.size() && isDigit(text[p])) {
+        ++p;
+        ++digits;
+    }
+    if (p < text.size() && text[p] == '.') {
+        ++p;
+        while (p < text.size() && isDigit(text[p])) {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    // An exponent counts only when digits follow it.
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        size_t q = p + 1;
+        if (q < text.size() && (text[q] == '+' || text[q] == '-'))
+            ++q;
+        if (q < text.size() && isDigit(text[q])) {
+            while (q < text.size() && isDigit(text[q]))
+                ++q;
+            p = q;
+        }
+    }
+    return p - pos;
+}
+
+double parseNumber(std::string_view number)
+{
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large keeps its sign at the largest value; too small is 0.
+        const bool negative = !number.empty() && number.front() == '-';
+        const size_t e = number.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        if (tiny)
+            return 0.0;
+        return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return value;
+}
+
+/// printf's %G with `digits` significant digits: shortest form, exponent where needed.
+std::string gFormat(double value, int digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", digits, value);
+    return buf;
+}
+
+std::string printed(double value, int digits)
+{
+    if (value == 0)
+        value = 0; // no negative zero
+    std::string text = gFormat(std::fabs(value), digits);
+    if (text.size() > 1 && text[0] == '0' && text[1] == '.')
+        text.erase(0, 1);
+    return (value < 0 ? "-" : " ") + text + " ";
+}
+
+size_t firstNonBlank(std::string_view text)
+{
+    size_t pos = 0;
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
+} // namespace
+
+double leadingNumber(std::string_view text)
+{
+    const size_t pos = firstNonBlank(text);
+    const size_t length = numberLength(text, pos);
+    return length == 0 ? 0.0 : parseNumber(text.substr(pos, length));
+}
+
+bool hasLeadingNumber(std::string_view text)
+{
+    return numberLength(text, firstNonBlank(text)) > 0;
+}
+
+bool isNumeric(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    if (first == last)
+        return false;
+    return numberLength(text, first) == last - first;
+}
+
+std::string plainNumberText(double value)
+{
+    if (value == 0)
+        return "0";
+    return gFormat(value, 15);
+}
+
+std::string patternFormat(double value, std::string_view pattern)
+{
+    const size_t point = pattern.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : int(pattern.size() - point - 1);
+
+    // Round half away from zero on the shortest decimal form, as a person reads the value.
+    char buf[512]; // wide enough for any double in fixed form
+    const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    std::string digits(buf, result.ptr);
+    const size_t dot = digits.find('.');
+    std::string whole = dot == std::string::npos ? digits : digits.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
+
+    if (int(fraction.size()) > decimals) {
+        const bool roundUp = fraction[decimals] >= '5';
+        fraction.resize(decimals);
+        if (roundUp) {
+            int k = decimals - 1;
+            for (; k >= 0; --k) {
+                if (fraction[k] == '9') {
+                    fraction[k] = '0';
+                } else {
+                    ++fraction[k];
+                    break;
+                }
+            }
+            if (k < 0) { // carry into the whole part
+                int w = int(whole.size()) - 1;
+                for (; w >= 0; --w) {
+                    if (whole[w] == '9') {
+                        whole[w] = '0';
+                    } else {
+                        ++whole[w];
+                        break;
+                    }
+                }
+                if (w < 0)
+                    whole.insert(whole.begin(), '1');
+            }
+        }
+    }
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (whole == "0")
+        whole.clear();
+    const bool isZero = whole.empty() && fraction.empty();
+    return (value < 0 && !isZero ? "-" : "") + whole + "." + fraction;
+}
+
+std::string printedSingle(float value) { return printed(value, 7); }
+
+std::string printedDouble(double value) { return printed(value, 15); }
+
+float roundToThousandths(float value)
+{
+    // A float times 1000 is exact in double, so the tie test is exact too.
+    const double scaled = double(value) * 1000.0;
+    return float(roundHalfEven(scaled) / 1000.0);
+}
+
+double roundHalfEven(double value)
+{
+    const double down = std::floor(value);
+    const double rest = value - down;
+    if (rest > 0.5)
+        return down + 1;
+    if (rest < 0.5)
+        return down;
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
+} // namespace velmora

@@ -1,0 +1,90 @@
+#include "simulated_guider.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace velmora {
+
+namespace {
+constexpr double SeeingSigmaPx = 0.18;
+constexpr double DriftStepPx = 0.01;
+constexpr double PeriodicAmplitudePx = 0.3;
+constexpr double PeriodicSeconds = 480.0; // a typical worm period
+constexpr double JumpChance = 0.03;
+constexpr double JumpPx = 1.4; // beyond the default deviation threshold of 0.8
+} // namespace
+
+SimulatedGuider::SimulatedGuider(SimulatorOptions options, std::function<double()> monotonicSeconds)
+    : m_options(options), m_now(std::move(monotonicSeconds)), m_random(options.seed)
+{
+    if (!(m_options.guideCycleSeconds > 0))
+        m_options.guideCycleSeconds = 2.0;
+}
+
+std::string SimulatedGuider::describe() const { return "the simulated guider"; }
+
+LinkWrite SimulatedGuider::set(int dispatchId, const LinkValue &)
+{
+    if (dispatchId == dispid::OpenSwitchB && !m_opened) {
+        m_opened = true;
+        m_openedAt = m_now();
+    }
+    return LinkWrite::ok();
+}
+
+bool SimulatedGuider::freshMeasurementDue()
+{
+    if (!m_opened)
+        return false;
+    m_dueCycles = long(std::floor((m_now() - m_openedAt) / m_options.guideCycleSeconds));
+    return m_dueCycles > m_delivered;
+}
+
+void SimulatedGuider::makeMeasurement()
+{
+    std::normal_distribution<double> seeing(0.0, SeeingSigmaPx);
+    std::normal_distribution<double> drift(0.0, DriftStepPx);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+
+    // A cycle that no tick asked for is gone, as with a real guider.
+    m_delivered = m_dueCycles;
+    const double t = m_delivered * m_options.guideCycleSeconds;
+    // The guider keeps pulling the drift back, so it wanders without running away.
+    m_driftX = 0.9 * m_driftX + drift(m_random);
+    m_driftY = 0.9 * m_driftY + drift(m_random);
+    const double periodic = PeriodicAmplitudePx * std::sin(2 * std::numbers::pi * t / PeriodicSeconds);
+    m_x = seeing(m_random) + m_driftX + periodic;
+    m_y = seeing(m_random) + m_driftY;
+    if (unit(m_random) < JumpChance) {
+        const double sign = unit(m_random) < 0.5 ? -1.0 : 1.0;
+        (unit(m_random) < 0.5 ? m_x : m_y) += sign * JumpPx;
+    }
+    m_temperature += 0.02 * (unit(m_random) - 0.45); // cools slowly through the night
+}
+
+LinkRead SimulatedGuider::get(int dispatchId)
+{
+    switch (dispatchId) {
+    case dispid::ReadyA:
+        if (!m_pending && freshMeasurementDue()) {
+            makeMeasurement();
+            m_pending = true;
+        }
+        return LinkRead::ok(m_pending);
+    case dispid::ReadyB: {
+        const bool ready = m_pending;
+        m_pending = false;
+        return LinkRead::ok(ready);
+    }
+    case dispid::GuiderXError:
+        return LinkRead::ok(m_x);
+    case dispid::GuiderYError:
+        return LinkRead::ok(m_y);
+    case dispid::Temperature:
+        return LinkRead::ok(std::round(m_temperature * 10) / 10);
+    default:
+        return LinkRead::failed("the simulated guider has no property " + std::to_string(dispatchId));
+    }
+}
+
+} // namespace velmora

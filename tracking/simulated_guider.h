@@ -1,0 +1,47 @@
+#pragma once
+
+#include "link.h"
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace velmora {
+
+/// Options of the built-in simulated guider.
+struct SimulatorOptions {
+    double guideCycleSeconds = 2.0;
+    std::uint32_t seed = 1;
+};
+
+/// A guider that stands in for the real one, behind the same dispatch contract:
+/// a fresh measurement every guide cycle (both readiness flags True once for it), errors
+/// from seeing noise, slow drift, a periodic error and now and then a jump, and a slowly
+/// drifting temperature. The same seed and times give the same measurements.
+class SimulatedGuider : public Link {
+public:
+    /// `monotonicSeconds` is a steady time source (seconds, any origin).
+    SimulatedGuider(SimulatorOptions options, std::function<double()> monotonicSeconds);
+
+    LinkRead get(int dispatchId) override;
+    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    std::string describe() const override;
+
+private:
+    bool freshMeasurementDue();
+    void makeMeasurement();
+
+    SimulatorOptions m_options;
+    std::function<double()> m_now;
+    std::mt19937 m_random;
+    bool m_opened = false;
+    double m_openedAt = 0;
+    long m_delivered = 0;   ///< guide cycles already delivered
+    long m_dueCycles = 0;   ///< guide cycles completed by now
+    bool m_pending = false; ///< flag 28 read True, 52 not yet
+    double m_x = 0, m_y = 0;
+    double m_driftX = 0, m_driftY = 0;
+    double m_temperature = -10.0;
+};
+
+} // namespace velmora

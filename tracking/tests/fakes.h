@@ -1,0 +1,126 @@
+#pragma once
+
+#include "link.h"
+#include "services.h"
+#include "tracking_view.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+/// One effect the engine produced, as text: "Text2=.25", "segY 0,.1 1,.2 100,0,100", "sound ae35".
+using EffectLog = std::vector<std::string>;
+
+/// A guider that hands out scripted measurements, one per tick that asks for one.
+class ScriptedLink : public Link {
+public:
+    struct Measurement {
+        LinkValue x, y;
+    };
+    std::deque<Measurement> pending;  ///< measurements not yet taken
+    LinkValue temperature = 12.34;
+    std::map<int, std::string> failing; ///< dispatch ids whose access fails, with the reason
+    std::vector<int> accesses;          ///< every dispatch id touched, in order
+
+    void add(double x, double y) { pending.push_back({x, y}); }
+
+    LinkRead get(int id) override
+    {
+        accesses.push_back(id);
+        if (auto f = failing.find(id); f != failing.end())
+            return LinkRead::failed(f->second);
+        switch (id) {
+        case dispid::ReadyA:
+        case dispid::ReadyB:
+            return LinkRead::ok(!pending.empty());
+        case dispid::GuiderXError:
+            return LinkRead::ok(pending.front().x);
+        case dispid::GuiderYError: {
+            LinkValue y = pending.front().y;
+            pending.pop_front();
+            return LinkRead::ok(y);
+        }
+        case dispid::Temperature:
+            return LinkRead::ok(temperature);
+        }
+        return LinkRead::failed("no such property");
+    }
+    LinkWrite set(int id, const LinkValue &) override
+    {
+        accesses.push_back(id);
+        if (auto f = failing.find(id); f != failing.end())
+            return LinkWrite::failed(f->second);
+        return LinkWrite::ok();
+    }
+    std::string describe() const override { return "scripted guider"; }
+};
+
+/// A clock the test moves by hand.
+class ManualClock : public Clock {
+public:
+    float now = 1000;
+    float seconds() override { return now; }
+};
+
+class RecordingSound : public SoundPlayer {
+public:
+    explicit RecordingSound(EffectLog &log) : m_log(log) {}
+    void play(const std::string &path) override { m_log.push_back("sound " + path); }
+
+private:
+    EffectLog &m_log;
+};
+
+/// Keeps every effect in order, and the latest text of each box.
+class RecordingView : public TrackingView {
+public:
+    explicit RecordingView(EffectLog &log) : m_log(log) {}
+
+    std::map<Box, std::string> text;
+    std::vector<std::string> linkProblems;
+    int fullCount = 0;
+
+    void setText(Box box, const std::string &t) override
+    {
+        text[box] = t;
+        m_log.push_back(boxName(box) + "=" + t);
+    }
+    void drawSegment(Graph g, float x1, float y1, float x2, float y2, Rgb c) override
+    {
+        m_log.push_back(std::string(g == Graph::X ? "segX " : "segY ") + num(x1) + "," + num(y1) + " "
+                        + num(x2) + "," + num(y2) + " " + std::to_string(c.r) + "," + std::to_string(c.g)
+                        + "," + std::to_string(c.b));
+    }
+    void drawMinuteTick(Graph g, float a) override
+    {
+        m_log.push_back(std::string(g == Graph::X ? "tickX " : "tickY ") + num(a));
+    }
+    void showRms(Graph g, double rms) override
+    {
+        m_log.push_back(std::string(g == Graph::X ? "rmsX " : "rmsY ") + num(rms));
+    }
+    void linkStatus(const std::string &problem) override { linkProblems.push_back(problem); }
+    void sampleTableFull() override { ++fullCount; }
+
+    static std::string boxName(Box b)
+    {
+        static const char *names[] = {"Text2",  "Text3",  "Text4",  "Text8",  "Text9",   "Text10",
+                                      "Text11", "Text16", "avgx",   "Text12", "Text13",  "Text14",
+                                      "Text15", "Text17", "avgy",   "rmstext", "step_size"};
+        return names[int(b)];
+    }
+
+private:
+    static std::string num(double v)
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
+    }
+    EffectLog &m_log;
+};
+
+} // namespace velmora::test

@@ -1,0 +1,77 @@
+#include "link.h"
+#include "simulated_guider.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(LinkConversions, FollowTheAutomationRules)
+{
+    EXPECT_EQ(toBool(true), true);
+    EXPECT_EQ(toBool(0.0), false);
+    EXPECT_EQ(toBool(-1.0), true);
+    EXPECT_EQ(toBool(std::string("True")), true);
+    EXPECT_EQ(toBool(std::string("maybe")), std::nullopt);
+    EXPECT_EQ(toBool(LinkValue{}), std::nullopt);
+    EXPECT_EQ(toSingle(0.25), 0.25f);
+    EXPECT_EQ(toSingle(std::string(" -1.5 ")), -1.5f);
+    EXPECT_EQ(toSingle(1e300), std::nullopt);
+    EXPECT_EQ(toDouble(true), -1.0);
+    EXPECT_EQ(toDouble(std::string("abc")), std::nullopt);
+}
+
+namespace {
+struct SimFixture {
+    double now = 0;
+    SimulatedGuider sim;
+    explicit SimFixture(std::uint32_t seed, double cycle = 2.0)
+        : sim({cycle, seed}, [this] { return now; })
+    {
+    }
+    /// One poll as the tick makes it; the errors when a fresh measurement was ready.
+    std::optional<std::pair<double, double>> poll()
+    {
+        if (!*toBool(*sim.get(dispid::ReadyA).value) || !*toBool(*sim.get(dispid::ReadyB).value))
+            return std::nullopt;
+        return std::pair{*toDouble(*sim.get(dispid::GuiderXError).value),
+                         *toDouble(*sim.get(dispid::GuiderYError).value)};
+    }
+};
+} // namespace
+
+TEST(SimulatedGuider, OneFreshMeasurementPerGuideCycle)
+{
+    SimFixture f(7);
+    EXPECT_FALSE(f.poll()); // not opened yet
+    f.sim.set(dispid::OpenSwitchA, true);
+    f.sim.set(dispid::OpenSwitchB, true);
+    int fresh = 0;
+    for (int tick = 0; tick < 101; ++tick) { // just over 20 s of 200 ms polls
+        f.now += 0.2;
+        fresh += f.poll().has_value();
+    }
+    EXPECT_EQ(fresh, 10);
+    EXPECT_TRUE(toDouble(*f.sim.get(dispid::Temperature).value).has_value());
+}
+
+TEST(SimulatedGuider, SameSeedSameMeasurementsAndJumpsOccur)
+{
+    SimFixture a(42), b(42), c(43);
+    for (SimFixture *f : {&a, &b, &c})
+        f->sim.set(dispid::OpenSwitchB, true);
+    bool differs = false;
+    int jumps = 0;
+    double prevX = 0;
+    for (int k = 0; k < 500; ++k) {
+        a.now = b.now = c.now = 2.0 * (k + 1);
+        const auto ma = a.poll(), mb = b.poll(), mc = c.poll();
+        ASSERT_TRUE(ma && mb && mc);
+        EXPECT_EQ(*ma, *mb);
+        differs |= *ma != *mc;
+        jumps += std::abs(ma->first - prevX) > 0.8;
+        prevX = ma->first;
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_GT(jumps, 3); // now and then a step beyond the default deviation threshold
+    EXPECT_LT(jumps, 100);
+}

@@ -1,0 +1,93 @@
+#include "numbers.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(Numbers, LeadingNumber)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"", 0},         {"abc", 0},     {"  7 ", 7},     {".5", 0.5},       {"0.50", 0.5},
+        {"+0.5", 0.5},   {"-.25x", -0.25}, {"2.", 2},     {".", 0},          {"-", 0},
+        {"1.2.3", 1.2},  {"1e3", 1000},  {"1.5E-2", 0.015}, {"1e", 1},        {"1e+", 1},
+        {"\t-0.8", -0.8}, {"12abc", 12}, {"1,5", 1},      {" .125 -.5  2 ", 0.125},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_GT(leadingNumber("1e999"), 1e300);
+    EXPECT_EQ(leadingNumber("1e-999"), 0);
+}
+
+TEST(Numbers, NumericTest)
+{
+    for (const char *yes : {"7", " 7 ", "1.50", " 1.50 ", ".5", "2.", "-.25", "+3", "1e5", "-20"})
+        EXPECT_TRUE(isNumeric(yes)) << yes;
+    for (const char *no : {"", "   ", ".", "-", "abc", "1.2.3", "12abc", "1 2", "1e", "+-1", "0x10"})
+        EXPECT_FALSE(isNumeric(no)) << no;
+}
+
+TEST(Numbers, PlainNumberText)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0.5, "0.5"}, {-0.8, "-0.8"}, {10, "10"}, {0, "0"}, {-0.0, "0"}, {300, "300"},
+                 {150.5, "150.5"}, {1.0 / 3, "0.333333333333333"}, {15000, "15000"}, {0.01, "0.01"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(plainNumberText(c.value), c.text) << c.value;
+}
+
+TEST(Numbers, PatternFormats)
+{
+    const struct {
+        double value;
+        const char *pattern;
+        const char *text;
+    } cases[] = {
+        {0.5, "#.###", ".5"},      {2, "#.###", "2."},          {0, "#.###", "."},
+        {-0.25, "#.###", "-.25"},  {0.0625, "#.###", ".063"},   {-0.0625, "#.###", "-.063"},
+        {1.9996, "#.###", "2."},   {0.0004, "#.###", "."},      {-0.0004, "#.###", "."},
+        {12.3456, "#.###", "12.346"}, {0.35355339, "#.####", ".3536"}, {1, "#.####", "1."},
+        {0.25, "#.####", ".25"},   {-10.04, "##.#", "-10."},    {21.25, "##.#", "21.3"},
+        {float(0.6f), "#.###", ".6"}, {99.96, "##.#", "100."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(patternFormat(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+}
+
+TEST(Numbers, PrintedNumbers)
+{
+    EXPECT_EQ(printedSingle(0.5f), " .5 ");
+    EXPECT_EQ(printedSingle(-0.25f), "-.25 ");
+    EXPECT_EQ(printedSingle(300), " 300 ");
+    EXPECT_EQ(printedSingle(0), " 0 ");
+    EXPECT_EQ(printedSingle(0.125f), " .125 ");
+    EXPECT_EQ(printedSingle(2), " 2 ");
+    EXPECT_EQ(printedSingle(0.062f), " .062 "); // 7 digits hide the binary tail
+    EXPECT_EQ(printedSingle(1.5f), " 1.5 ");
+    EXPECT_EQ(printedDouble(-0.8), "-.8 ");
+    EXPECT_EQ(printedDouble(0.1), " .1 ");
+    EXPECT_EQ(printedDouble(1.0 / 3), " .333333333333333 ");
+}
+
+TEST(Numbers, RoundingToThousandthsGoesToEvenOnHalves)
+{
+    EXPECT_EQ(roundToThousandths(0.0625f), 0.062f);
+    EXPECT_EQ(roundToThousandths(0.1875f), 0.188f);
+    EXPECT_EQ(roundToThousandths(-0.0625f), -0.062f);
+    EXPECT_EQ(roundToThousandths(0.6f), 0.6f);
+    EXPECT_EQ(roundToThousandths(1.23449f), 1.234f);
+    EXPECT_EQ(roundToThousandths(0.0015f), 0.002f); // the float lies just above the half
+}
+
+TEST(Numbers, RoundHalfEven)
+{
+    EXPECT_EQ(roundHalfEven(150.5), 150);
+    EXPECT_EQ(roundHalfEven(151.5), 152);
+    EXPECT_EQ(roundHalfEven(150.4), 150);
+    EXPECT_EQ(roundHalfEven(-0.5), 0);
+    EXPECT_EQ(roundHalfEven(-1.5), -2);
+}

@@ -1,0 +1,379 @@
+#include "fakes.h"
+#include "tracking_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    EffectLog log;
+    ScriptedLink link;
+    ManualClock clock;
+    RecordingSound sound{log};
+    RecordingView view{log};
+    TrackingEngine engine{link, clock, sound, view, "ae35", "sorry"};
+
+    Engine()
+    {
+        engine.open_link();
+        engine.startUpInitialise();
+    }
+
+    void startRecording()
+    {
+        engine.clearMinuteMarks();
+        engine.armRecording();
+        engine.markRecordingStart();
+    }
+
+    /// One guider measurement, `seconds` after the previous one, taken by one tick.
+    void measure(double x, double y, float seconds = 2)
+    {
+        clock.now += seconds;
+        link.add(x, y);
+        log.clear();
+        engine.Timer1_Timer();
+    }
+
+    int soundCount(const std::string &name) const
+    {
+        return int(std::count(log.begin(), log.end(), "sound " + name));
+    }
+
+    void enableAlerts() { engine.settings.abort_enable_mode = 1; }
+};
+
+TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
+{
+    startRecording();
+    engine.Timer1_Timer();
+    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+    EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 20}));
+    EXPECT_EQ(engine.rec.i, 0);
+    EXPECT_EQ(engine.rec.begin_track, 0);
+}
+
+TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
+{
+    startRecording();
+    measure(0.25, -0.5);
+    const EffectLog expected = {
+        "Text2=.25",  "Text3=-.5",  "rmstext=Alert Off", "step_size=Alert Off",
+        "Text8=.25",  "Text9=.",    "Text10=.",          "Text11=.",          "Text16=.25", "avgx=.25",
+        "Text12=.",   "Text13=-.5", "Text14=.",          "Text15=.",          "Text17=.5",  "avgy=.5",
+        "segY -1,-0.5 0,-0.5 100,0,100", "segX -1,0.25 0,0.25 100,0,100",
+        "rmsX 0.25",  "rmsY 0.5",   "Text4=12.3",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 52, 50, 51, 20}));
+    EXPECT_EQ(engine.track_data.at(1, 1), 0.25f);
+    EXPECT_EQ(engine.track_data.at(1, 2), -0.5f);
+    EXPECT_EQ(engine.track_data.at(1, 3), 1.0f);
+}
+
+TEST_F(Engine, StatisticsOverTwoMeasurements)
+{
+    startRecording();
+    measure(0.3, 0);
+    measure(-0.4, 0);
+    EXPECT_EQ(view.text[Box::avgx], ".3536");
+    EXPECT_EQ(view.text[Box::Text8], ".3");
+    EXPECT_EQ(view.text[Box::Text9], "-.4");
+    EXPECT_EQ(view.text[Box::Text16], ".7");
+    EXPECT_EQ(view.text[Box::Text10], ".");
+    EXPECT_EQ(view.text[Box::Text11], "-.7");
+    EXPECT_NEAR(engine.stats.x_last_down, -0.7, 1e-6);
+    EXPECT_EQ(engine.stats.x_max_up, 0);
+    // The live segment joins the two unrounded values.
+    EXPECT_EQ(log[17], "segX 0,0.3 1,-0.4 100,0,100");
+}
+
+TEST_F(Engine, FirstNegativeMeasurementAndEqualSteps)
+{
+    startRecording();
+    measure(-0.3, 0);
+    EXPECT_EQ(view.text[Box::Text8], ".");
+    EXPECT_EQ(view.text[Box::Text9], "-.3");
+    EXPECT_EQ(view.text[Box::Text16], ".3");
+    measure(-0.3, 0); // equal to the previous: no step at all
+    EXPECT_EQ(engine.stats.x_last_up, 0);
+    EXPECT_EQ(engine.stats.x_last_down, 0);
+}
+
+TEST_F(Engine, StoredValuesAreRoundedHalfEvenButReadoutsAreNot)
+{
+    startRecording();
+    measure(0.0625, 0.1875);
+    EXPECT_EQ(engine.track_data.at(1, 1), 0.062f);
+    EXPECT_EQ(engine.track_data.at(1, 2), 0.188f);
+    EXPECT_EQ(view.text[Box::Text2], ".063");
+    EXPECT_DOUBLE_EQ(engine.stats.sum_x_sq, 0.0625 * 0.0625);
+}
+
+TEST_F(Engine, PixelScalingMultipliesBeforeStoring)
+{
+    engine.settings.pixel_scale = 1;
+    engine.settings.arcsecperpixel = "1.5"; // a box text, read by its leading number
+    startRecording();
+    measure(0.4, 0);
+    EXPECT_EQ(engine.track_data.at(1, 1), 0.6f);
+    EXPECT_EQ(view.text[Box::Text2], ".6");
+}
+
+TEST_F(Engine, SequenceGaps)
+{
+    startRecording();
+    measure(0, 0, 5);      // exactly the delay after Start Recording: same sequence
+    EXPECT_EQ(engine.track_data.at(1, 3), 1.0f);
+    measure(0, 0, 2);
+    measure(0, 0, 5.5f);   // a gap: sequence 2, abort_delay grows by the 2 samples before
+    EXPECT_EQ(engine.track_data.at(3, 3), 2.0f);
+    EXPECT_EQ(engine.settings.abort_delay.number(), 12);
+    EXPECT_EQ(log[16], "segY 1,0 2,0 0,0,255"); // drawn in the new sequence's colour
+
+    // The raised delay carries into the next recording.
+    startRecording();
+    measure(0, 0, 6);      // late first measurement: sequence 2, delay + 0
+    EXPECT_EQ(engine.track_data.at(1, 3), 2.0f);
+    EXPECT_EQ(engine.settings.abort_delay.number(), 12);
+}
+
+TEST_F(Engine, AlertsPauseAfterAGapAndResumeWithTheEleventhSample)
+{
+    enableAlerts();
+    engine.settings.x_abort = 0.1;
+    startRecording();
+    for (int n = 1; n <= 10; ++n) {
+        measure(1, 0);
+        EXPECT_EQ(view.text[Box::rmstext], "OKAY") << n;
+    }
+    measure(1, 0);
+    EXPECT_EQ(view.text[Box::rmstext], "rms X Error");
+    EXPECT_EQ(soundCount("ae35"), 1);
+
+    measure(1, 0, 30); // gap at sample 12: the delay becomes 10 + 11
+    for (int n = 13; n <= 21; ++n)
+        measure(1, 0);
+    EXPECT_EQ(view.text[Box::rmstext], "OKAY");
+    measure(1, 0); // sample 22, the 11th of the new sequence
+    EXPECT_EQ(view.text[Box::rmstext], "rms X Error");
+}
+
+TEST_F(Engine, EveryGapLongerThanTheDelaySilencesAlertsFromTheThirdSample)
+{
+    enableAlerts();
+    engine.settings.abort_delay = 0;
+    engine.settings.x_abort = 0;
+    startRecording();
+    measure(1, 0, 10);
+    measure(1, 0, 10);
+    EXPECT_EQ(view.text[Box::rmstext], "rms X Error"); // delay still 0 + 0 + 1
+    for (int n = 3; n <= 8; ++n) {
+        measure(1, 0, 10);
+        EXPECT_EQ(view.text[Box::rmstext], "OKAY") << n;
+    }
+}
+
+TEST_F(Engine, RmsAlertThresholds)
+{
+    enableAlerts();
+    engine.settings.abort_delay = 0;
+    startRecording();
+    measure(0.5, 0.25); // rms equal to the threshold: no alert
+    EXPECT_EQ(view.text[Box::rmstext], "OKAY");
+    EXPECT_EQ(soundCount("ae35"), 0);
+
+    startRecording();
+    measure(0.6, 0.7); // both over: Y stands, one sound
+    EXPECT_EQ(view.text[Box::rmstext], "rms Y Error");
+    EXPECT_EQ(soundCount("ae35"), 1);
+}
+
+TEST_F(Engine, AlertsOffOrOddModeRaiseNothing)
+{
+    for (double mode : {0.0, 2.0}) {
+        engine.settings.abort_enable_mode = mode;
+        engine.settings.abort_delay = 0;
+        engine.settings.dev_count = 0;
+        startRecording();
+        measure(5, 5);
+        const char *expected = mode == 0 ? "Alert Off" : "OKAY";
+        EXPECT_EQ(view.text[Box::rmstext], expected);
+        EXPECT_EQ(view.text[Box::step_size], expected);
+        EXPECT_EQ(engine.stats.dev_hits, 0);
+        EXPECT_EQ(soundCount("ae35") + soundCount("sorry"), 0);
+    }
+}
+
+TEST_F(Engine, DeviationAlertCountsStepsOfEarlierMeasurements)
+{
+    enableAlerts();
+    engine.settings.abort_delay = 0;
+    startRecording();
+    measure(0, 0);
+    measure(1.0, 0); // a rising step of 1.0: counted from the next measurement on
+    EXPECT_EQ(engine.stats.dev_hits, 0);
+    for (int n = 1; n <= 4; ++n)
+        measure(0.9 - 0.1 * n, 0); // falling steps keep x_last_up at 1.0
+    EXPECT_EQ(engine.stats.dev_hits, 4);
+    EXPECT_EQ(view.text[Box::step_size], "OKAY");
+    measure(0.4, 0);
+    EXPECT_EQ(engine.stats.dev_hits, 5);
+    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(soundCount("sorry"), 1);
+
+    measure(0.45, 0); // a small rising step replaces the large one...
+    measure(0.45, 0); // ...so nothing more is counted, yet the alert stays
+    EXPECT_EQ(engine.stats.dev_hits, 6);
+    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(soundCount("sorry"), 1);
+}
+
+TEST_F(Engine, DeviationCountZeroAlertsAtEveryGatedMeasurement)
+{
+    enableAlerts();
+    engine.settings.dev_count = 0;
+    engine.settings.abort_delay = 0;
+    startRecording();
+    measure(0, 0);
+    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(soundCount("sorry"), 1);
+}
+
+TEST_F(Engine, StepEqualToThresholdIsNoDeviation)
+{
+    enableAlerts();
+    engine.settings.abort_delay = 0;
+    engine.settings.plus_dev = 0.5;
+    startRecording();
+    measure(0, 0);
+    measure(0.5, 0);
+    measure(0.5, 0);
+    EXPECT_EQ(engine.stats.dev_hits, 0);
+}
+
+TEST_F(Engine, LastStepsCarryIntoTheNextRecording)
+{
+    startRecording();
+    measure(0, 0);
+    measure(2, 0); // x_last_up = 2
+    enableAlerts();
+    engine.settings.abort_delay = 0;
+    startRecording();
+    measure(0, 0); // the first sample already counts the old step
+    EXPECT_EQ(engine.stats.dev_hits, 1);
+    EXPECT_EQ(engine.stats.x_max_up, 0); // the extremes were reset
+}
+
+TEST_F(Engine, MinuteMarksEverySixtyTwoSeconds)
+{
+    startRecording();
+    std::vector<std::string> ticks;
+    for (int n = 1; n <= 100; ++n) {
+        measure(0, 0);
+        for (const std::string &e : log)
+            if (e.rfind("tick", 0) == 0)
+                ticks.push_back(std::to_string(n) + ":" + e);
+    }
+    EXPECT_EQ(ticks, (std::vector<std::string>{"32:tickX 31", "32:tickY 31", "63:tickX 62", "63:tickY 62",
+                                               "94:tickX 93", "94:tickY 93"}));
+    EXPECT_EQ(engine.track_data.at(31, 4), 1.0f);
+    EXPECT_EQ(engine.track_data.at(62, 4), 2.0f);
+    EXPECT_EQ(engine.track_data.at(93, 4), 3.0f);
+    EXPECT_EQ(engine.track_data.at(32, 4), 0.0f);
+}
+
+TEST_F(Engine, MinuteMarksGoOnPastMidnight)
+{
+    // The clock keeps counting past 86400 s, so a night across midnight keeps its marks.
+    clock.now = 86400 - 40;
+    startRecording();
+    int ticks = 0;
+    for (int n = 1; n <= 40; ++n) {
+        measure(0, 0);
+        ticks += int(std::count(log.begin(), log.end(), "tickX " + std::to_string(engine.rec.i - 1)));
+    }
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(engine.rec.sequence_num, 1);
+}
+
+TEST_F(Engine, StartRecordingClearsMinuteMarksOfTheFirst2000RowsOnly)
+{
+    engine.track_data.set(2000, 4, 7);
+    engine.track_data.set(2001, 4, 8);
+    startRecording();
+    EXPECT_EQ(engine.track_data.at(2000, 4), 0.0f);
+    EXPECT_EQ(engine.track_data.at(2001, 4), 8.0f);
+}
+
+TEST_F(Engine, FullTableEndsTheRecordingWithoutWritingBeyondIt)
+{
+    startRecording();
+    engine.Timer1_Timer(); // first-tick reset
+    engine.rec.i = SampleTable::Rows - 1;
+    measure(0.1, 0.1);
+    EXPECT_EQ(engine.rec.i, SampleTable::Rows);
+    EXPECT_EQ(view.fullCount, 0);
+    const int abortDelay = int(engine.settings.abort_delay.number());
+    measure(0.2, 0.2, 10);
+    EXPECT_EQ(view.fullCount, 1);
+    EXPECT_EQ(engine.rec.i, SampleTable::Rows);
+    EXPECT_EQ(engine.settings.abort_delay.number(), abortDelay);
+    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+}
+
+TEST_F(Engine, FailedReadsLeaveTheStateAlone)
+{
+    startRecording();
+    measure(0.1, 0.1);
+    const RecordingState before = engine.rec;
+
+    link.failing[dispid::GuiderYError] = "guider gone";
+    measure(0.5, 0.5);
+    EXPECT_EQ(engine.rec.i, before.i);
+    EXPECT_EQ(engine.rec.timer_old, before.timer_old);
+    EXPECT_EQ(view.linkProblems, (std::vector<std::string>{"guider gone"}));
+    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+
+    link.failing.clear();
+    link.failing[dispid::Temperature] = "no sensor";
+    link.pending.clear();
+    measure(0.2, 0.2);
+    EXPECT_EQ(engine.rec.i, 2);
+    EXPECT_EQ(view.text[Box::Text4], ""); // blank, never a made-up 0
+    EXPECT_EQ(view.linkProblems.back(), "");
+
+    link.failing.clear();
+    link.pending.clear();
+    link.add(0, 0);
+    link.pending.front().x = std::string("garbage");
+    log.clear();
+    engine.Timer1_Timer();
+    EXPECT_EQ(engine.rec.i, 2);
+    EXPECT_EQ(view.linkProblems.back(), "the guider gave an X error that is not a number");
+}
+
+TEST_F(Engine, PollingPeriodStaysWithinTheTimersRange)
+{
+    EXPECT_EQ(TrackingEngine::pollingPeriodMs(150.5), 150);
+    EXPECT_EQ(TrackingEngine::pollingPeriodMs(151.5), 152);
+    EXPECT_EQ(TrackingEngine::pollingPeriodMs(0), 100);
+    EXPECT_EQ(TrackingEngine::pollingPeriodMs(-5), 100);
+    EXPECT_EQ(TrackingEngine::pollingPeriodMs(1e12), 6000);
+}
+
+TEST(SequenceColour, CyclesFromTheFirstSequence)
+{
+    EXPECT_EQ(sequenceColour(1), (Rgb{100, 0, 100}));
+    EXPECT_EQ(sequenceColour(2), (Rgb{0, 0, 255}));
+    EXPECT_EQ(sequenceColour(3), (Rgb{0, 255, 0}));
+    EXPECT_EQ(sequenceColour(4), (Rgb{100, 0, 100}));
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+/// The main window's readout and status boxes that the tick writes.
+enum class Box {
+    Text2, Text3, Text4,                         // current X, Y error; temperature
+    Text8, Text9, Text10, Text11, Text16, avgx,  // X peaks, steps, peak-to-peak, rms
+    Text12, Text13, Text14, Text15, Text17, avgy, // the same for Y
+    rmstext, step_size                           // alert status texts
+};
+
+enum class Graph { X, Y };
+
+/// An 8-bit red, green, blue colour.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb &) const = default;
+};
+
+/// Colour of a curve segment drawn for guiding sequence `sequence` (numbered from 1).
+Rgb sequenceColour(int sequence);
+
+/// Where the tick's effects go, in the order the tick makes them.
+class TrackingView {
+public:
+    virtual ~TrackingView() = default;
+
+    /// A readout or status box gets a new text.
+    virtual void setText(Box box, const std::string &text) = 0;
+    /// One curve segment, in user coordinates of the graph.
+    virtual void drawSegment(Graph graph, float x1, float y1, float x2, float y2, Rgb colour) = 0;
+    /// A minute tick at an abscissa.
+    virtual void drawMinuteTick(Graph graph, float abscissa) = 0;
+    /// The graph's caption shows this rms error.
+    virtual void showRms(Graph graph, double rms) = 0;
+    /// The link's trouble changed; empty when it works again.
+    virtual void linkStatus(const std::string &problem) = 0;
+    /// A measurement arrived with the sample table full; the recording must end.
+    virtual void sampleTableFull() = 0;
+};
+
+} // namespace velmora
