@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services_qt.h"
+#include "tracking_engine.h"
+#include "tracking_state.h"
+#include "window_holder.h"
+
+namespace velmora {
+
+class Form1;          // main window
+class Form2;          // Setup dialog
+class Form3;          // X error graph window
+class Form4;          // Y error graph window
+class Form5;          // X graph scale dialog
+class Form6;          // Y graph scale dialog
+class MaxIm_Verify;   // start-up prompt
+class Save_form;      // save prompt
+
+/// The main window's polling timer, as other windows may change its period.
+class PollingTimer {
+public:
+    virtual ~PollingTimer() = default;
+    virtual void setPeriodMs(int periodMs) = 0;
+};
+
+/// The program-wide state and every window, reached by any window through one object.
+/// No globals: the one Program is made by main() (or by a test) and handed to each window.
+struct Program {
+    Program(TrackingEngine &engine, Services &services, Link &link)
+        : engine(engine), services(services), link(link)
+    {
+    }
+
+    TrackingEngine &engine;  ///< live settings, recording, track_data, statistics
+    Services &services;
+    Link &link;
+    GraphState graphs;       ///< graph settings and window memory
+    PollingTimer *pollingTimer = nullptr; ///< Timer1, once the main window exists
+
+    WindowHolder<Form1> form1;
+    WindowHolder<Form2> form2;
+    WindowHolder<Form3> form3;
+    WindowHolder<Form4> form4;
+    WindowHolder<Form5> form5;
+    WindowHolder<Form6> form6;
+    WindowHolder<MaxIm_Verify> maximVerify;
+    WindowHolder<Save_form> saveForm;
+};
+
+} // namespace velmora

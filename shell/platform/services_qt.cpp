@@ -1,0 +1,59 @@
+#include "services_qt.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace velmora {
+
+QString programPath(const QString &folder, const QString &fileName)
+{
+    return folder + QDir::separator() + fileName;
+}
+
+void QtMessageBox::show(QWidget *parent, const QString &message, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString QtFileSaveDialog::choose(QWidget *parent, const SaveDialogRequest &request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(request.defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QtSoundPlayer::QtSoundPlayer() : m_effect(std::make_unique<QSoundEffect>()) {}
+
+QtSoundPlayer::~QtSoundPlayer() = default;
+
+void QtSoundPlayer::play(const std::string &path)
+{
+    m_effect->stop();
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file))
+        return;
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (m_effect->source() != url)
+        m_effect->setSource(url);
+    m_effect->play(); // plays once loaded; a file that fails to load stays silent
+}
+
+QtClock::QtClock(std::function<QDateTime()> now)
+    : m_now(std::move(now)), m_startOfDay(m_now().date().startOfDay())
+{
+}
+
+float QtClock::seconds()
+{
+    return float(m_startOfDay.msecsTo(m_now()) / 1000.0);
+}
+
+} // namespace velmora

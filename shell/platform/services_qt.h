@@ -1,0 +1,86 @@
+#pragma once
+
+#include "services.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+#include <memory>
+
+class QSoundEffect;
+class QWidget;
+
+namespace velmora {
+
+/// Modal message box: a message, an OK button, a title, no icon.
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    virtual void show(QWidget *parent, const QString &message, const QString &title) = 0;
+};
+
+/// What the file-save dialog is given.
+struct SaveDialogRequest {
+    QString title;
+    QString defaultName;
+    QString filter;
+    QString initialFolder;
+};
+
+/// Modal file-save dialog; gives back the chosen path, or an empty text when dismissed.
+class FileSaveDialog {
+public:
+    virtual ~FileSaveDialog() = default;
+    virtual QString choose(QWidget *parent, const SaveDialogRequest &request) = 0;
+};
+
+/// The platform services the windows use, in one place so tests can swap them.
+struct Services {
+    MessageBox &messageBox;
+    FileSaveDialog &saveDialog;
+    SoundPlayer &sound;
+    Clock &clock;
+    QString programFolder; ///< the folder that holds the executable
+};
+
+/// `folder` followed by a file name, joined with the platform's path separator (the
+/// program's literals such as "\config.txt" are Windows paths).
+QString programPath(const QString &folder, const QString &fileName);
+
+class QtMessageBox : public MessageBox {
+public:
+    void show(QWidget *parent, const QString &message, const QString &title) override;
+};
+
+class QtFileSaveDialog : public FileSaveDialog {
+public:
+    QString choose(QWidget *parent, const SaveDialogRequest &request) override;
+};
+
+/// WAV playback with QSoundEffect: asynchronous; a new sound replaces one still playing;
+/// a missing or unplayable file plays nothing and says nothing.
+class QtSoundPlayer : public SoundPlayer {
+public:
+    QtSoundPlayer();
+    ~QtSoundPlayer() override;
+    void play(const std::string &path) override;
+
+private:
+    std::unique_ptr<QSoundEffect> m_effect;
+};
+
+/// Seconds since midnight of the day the program started, counting on past midnight.
+class QtClock : public Clock {
+public:
+    /// `now` gives the current time; tests pass their own.
+    explicit QtClock(std::function<QDateTime()> now = &QDateTime::currentDateTime);
+    float seconds() override;
+
+private:
+    std::function<QDateTime()> m_now;
+    QDateTime m_startOfDay; ///< local midnight of the day the program started
+};
+
+} // namespace velmora

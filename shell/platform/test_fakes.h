@@ -1,0 +1,59 @@
+#pragma once
+
+#include "services_qt.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace velmora::test {
+
+/// Records each message box instead of showing it.
+class FakeMessageBox : public MessageBox {
+public:
+    struct Shown {
+        QString message, title;
+    };
+    std::vector<Shown> shown;
+    std::function<void()> onShow; ///< runs while the "box" is up, e.g. to fire a timer
+
+    void show(QWidget *, const QString &message, const QString &title) override
+    {
+        shown.push_back({message, title});
+        if (onShow)
+            onShow();
+    }
+};
+
+/// Hands out scripted file names and records what it was asked.
+class FakeSaveDialog : public FileSaveDialog {
+public:
+    std::deque<QString> answers; ///< an empty queue answers "" (dismissed)
+    std::vector<SaveDialogRequest> requests;
+
+    QString choose(QWidget *, const SaveDialogRequest &request) override
+    {
+        requests.push_back(request);
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    QStringList played;
+    void play(const std::string &path) override { played << QString::fromStdString(path); }
+};
+
+class FakeClock : public Clock {
+public:
+    float now = 1000;
+    float seconds() override { return now; }
+};
+
+} // namespace velmora::test

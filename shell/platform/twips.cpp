@@ -1,0 +1,35 @@
+#include "twips.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+double logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return dpi > 0 ? dpi : 96.0;
+}
+} // namespace
+
+int twipsToPixels(double twips) { return int(std::lround(twips * logicalDpi() / 1440.0)); }
+
+double pixelsToTwips(int pixels) { return pixels * 1440.0 / logicalDpi(); }
+
+QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+    QFont::insertSubstitutions("Century Gothic", {"URW Gothic", "URW Gothic L", "DejaVu Sans"});
+}
+
+} // namespace velmora
