@@ -56,8 +56,11 @@ public:
     virtual LinkRead get(int dispatchId) = 0;
     /// Sets a property by dispatch identifier.
     virtual LinkWrite set(int dispatchId, const LinkValue &value) = 0;
-    /// A short name for messages, e.g. "simulated guider" or "PHD2 at 127.0.0.1:4400".
+    /// A short name for messages, e.g. "the simulated guider" or "PHD2 at 127.0.0.1:4400".
     virtual std::string describe() const = 0;
+    /// Something the user should see about the link now (reconnecting, steps dropped...);
+    /// empty when all is well. The main window shows it without moving its controls.
+    virtual std::string statusText() const { return {}; }
 };
 
 } // namespace velmora
