@@ -28,7 +28,8 @@ QRect twipsRect(double left, double top, double width, double height)
 
 void installFontSubstitutes()
 {
-    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+    // The narrow face keeps the labels within the space the layout gives them.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans Narrow", "Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Century Gothic", {"URW Gothic", "URW Gothic L", "DejaVu Sans"});
 }
 

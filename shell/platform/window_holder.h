@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,32 +16,28 @@ namespace velmora {
 /// does both). close() destroys the window with its controls and drawing; the variables the
 /// window works on live elsewhere (in Program) and survive. Every caller goes through the
 /// holder and never keeps a raw pointer, so a closed window cannot be touched by mistake.
+/// Only get() and peek() need the window's class to be complete, so any file may close,
+/// hide or show a window without including its header.
 template <class T>
 class WindowHolder {
 public:
-    using Factory = std::function<T *()>;
+    /// Creates the window (a T) hidden and runs its load step.
+    using Factory = std::function<QWidget *()>;
 
     void setFactory(Factory factory) { m_factory = std::move(factory); }
 
     /// The window, created hidden (with its load step) when it does not exist.
-    T *get()
-    {
-        if (!m_widget) {
-            m_widget = m_factory();
-            m_widget->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        return m_widget;
-    }
+    T *get() { return static_cast<T *>(ensure()); }
 
     /// The window if it exists, without creating it.
-    T *peek() const { return m_widget; }
+    T *peek() const { return static_cast<T *>(m_widget.data()); }
     bool exists() const { return !m_widget.isNull(); }
 
     /// Destroys the window. It vanishes at once; the object goes when control returns to the
     /// event loop, so a window may close itself from one of its own handlers.
     void close()
     {
-        if (T *w = m_widget) {
+        if (QWidget *w = m_widget) {
             m_widget = nullptr;
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             w->hide();
@@ -47,36 +45,47 @@ public:
         }
     }
 
+    /// Destroys the window at once; only for callers outside the window's own handlers.
+    void destroy() { delete m_widget.data(); }
+
     /// Shows the window modelessly (creating it first).
     void show()
     {
-        T *w = get();
+        QWidget *w = ensure();
         w->show();
         w->raise();
         w->activateWindow();
     }
 
-    /// Shows the window modally and returns when it has closed.
+    /// Shows the window modally and returns when it has closed (a dialog's result, else 0).
     int showModal()
     {
-        T *w = get();
-        if constexpr (std::is_base_of_v<QDialog, T>) {
-            return w->exec();
-        } else {
-            w->setWindowModality(Qt::ApplicationModal);
-            w->show();
-            QPointer<T> guard = w;
-            while (guard && guard->isVisible())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            return 0;
-        }
+        QWidget *w = ensure();
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            return dialog->exec();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        QPointer<QWidget> guard = w;
+        while (guard && guard->isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return 0;
     }
 
     /// Hides the window (creating it first, so a closed window comes back loaded and hidden).
-    void hide() { get()->hide(); }
+    void hide() { ensure()->hide(); }
 
 private:
-    QPointer<T> m_widget;
+    QWidget *ensure()
+    {
+        if (!m_widget) {
+            m_widget = m_factory();
+            // Closing through the frame destroys the window too.
+            m_widget->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        return m_widget;
+    }
+
+    QPointer<QWidget> m_widget;
     Factory m_factory;
 };
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the two alert sounds and the program icon in assets/ (the results are committed;
+# run this only to change them). Needs espeak-ng, sox and ImageMagick.
+set -euo pipefail
+cd "$(dirname "$0")/../assets"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# rms alert: two rising beeps, then the words. Deviation alert: one low falling tone, then
+# the words. Different in pitch and shape so they are told apart without looking.
+sox -n -r 22050 -c 1 -b 16 "$tmp/rise.wav" synth 0.12 sine 880 fade 0 0.12 0.02 : \
+    synth 0.06 sine 0 : synth 0.12 sine 1175 fade 0 0.12 0.02
+espeak-ng -s 150 -w "$tmp/rms.wav" "R M S alert"
+sox "$tmp/rise.wav" "$tmp/rms.wav" -r 22050 -c 1 -b 16 ae35.wav norm -3
+
+sox -n -r 22050 -c 1 -b 16 "$tmp/fall.wav" synth 0.35 sine 520-260 fade 0 0.35 0.05
+espeak-ng -s 150 -w "$tmp/dev.wav" "Deviation alert"
+sox "$tmp/fall.wav" "$tmp/dev.wav" -r 22050 -c 1 -b 16 sorry.wav norm -3
+
+# 32 x 32, 256 colours: a guide star in a reticle.
+convert -size 32x32 xc:'#0b1030' \
+    -stroke '#5a6bd0' -strokewidth 1 -fill none -draw 'circle 16,16 16,4' \
+    -draw 'line 16,0 16,9' -draw 'line 16,23 16,31' -draw 'line 0,16 9,16' -draw 'line 23,16 31,16' \
+    -stroke none -fill '#fff4c0' -draw 'circle 17,15 17,12' \
+    -colors 256 PNG8:velmora.png

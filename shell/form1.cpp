@@ -1,0 +1,274 @@
+#include "form1.h"
+
+#include "graph_windows.h"
+#include "maxim_verify.h"
+#include "save_form.h"
+#include "setup_dialog_api.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace velmora {
+
+namespace {
+
+constexpr const char *Caption = "Velmora - Version 1.05";
+constexpr const char *SansFont = "MS Sans Serif";
+
+QFont sansFont(double pointSize, bool bold)
+{
+    QFont font(SansFont);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+Form1::Form1(Program &program) : m_program(program)
+{
+    setWindowTitle(Caption);
+    setWindowIcon(QIcon(programPath(program.services.programFolder, "velmora.png")));
+    buildControls();
+
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    m_statusRefresh.setInterval(1000);
+    connect(&m_statusRefresh, &QTimer::timeout, this, &Form1::refreshLinkStatus);
+    m_statusRefresh.start();
+    program.pollingTimer = this;
+}
+
+Form1::~Form1()
+{
+    if (m_program.pollingTimer == this)
+        m_program.pollingTimer = nullptr;
+}
+
+QLineEdit *Form1::addReadout(Box which, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
+{
+    QWidget *client = centralWidget();
+    auto *label = new QLabel(caption, client);
+    label->setGeometry(labelRect);
+    label->setFont(sansFont(which == Box::rmstext || which == Box::step_size ? 9.6 : pointSize, pointSize == 12));
+    auto *box = new QLineEdit(client);
+    box->setGeometry(boxRect);
+    box->setFont(sansFont(pointSize, true));
+    box->setAccessibleName(QString(caption).remove(':'));
+    label->setBuddy(box);
+    m_boxes[which] = box;
+    return box;
+}
+
+void Form1::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setFixedSize(twipsToPixels(7428), twipsToPixels(4788));
+    setCentralWidget(client);
+
+    const struct {
+        Box box;
+        const char *caption;
+        QRect label, field;
+    } readouts[] = {
+        {Box::Text2, "X Guider Error", twipsRect(120, 360, 1572, 252), twipsRect(1450, 240, 1500, 396)},
+        {Box::Text3, "Y Guider Error", twipsRect(120, 900, 1452, 252), twipsRect(1450, 840, 1500, 396)},
+        {Box::Text4, "Temp (C)", twipsRect(120, 1500, 1452, 300), twipsRect(1450, 1440, 1500, 396)},
+        {Box::Text8, "+X Peak", twipsRect(3150, 240, 1050, 300), twipsRect(4300, 120, 900, 396)},
+        {Box::Text9, "-X Peak", twipsRect(3150, 600, 1050, 300), twipsRect(4300, 480, 900, 396)},
+        {Box::Text10, "+X Step", twipsRect(3150, 960, 1050, 300), twipsRect(4300, 840, 900, 396)},
+        {Box::Text11, "-X Step", twipsRect(3150, 1320, 1050, 300), twipsRect(4300, 1200, 900, 396)},
+        {Box::Text12, "+YPeak", twipsRect(3150, 1800, 1035, 300), twipsRect(4300, 1680, 900, 396)},
+        {Box::Text13, "-Y Peak", twipsRect(3150, 2160, 1035, 300), twipsRect(4300, 2040, 900, 396)},
+        {Box::Text14, "+Y Step", twipsRect(3150, 2520, 1035, 300), twipsRect(4300, 2400, 900, 396)},
+        {Box::Text15, "-Y Step", twipsRect(3150, 2880, 1035, 300), twipsRect(4300, 2760, 900, 396)},
+        {Box::Text16, "X Pk-Pk", twipsRect(5350, 240, 1755, 255), twipsRect(6400, 120, 900, 396)},
+        {Box::avgx, "X rms", twipsRect(5350, 720, 1635, 375), twipsRect(6400, 600, 900, 396)},
+        {Box::Text17, "Y Pk-Pk", twipsRect(5350, 1800, 1755, 255), twipsRect(6400, 1680, 900, 396)},
+        {Box::avgy, "Y rms", twipsRect(5350, 2280, 1755, 375), twipsRect(6400, 2160, 900, 396)},
+    };
+    for (const auto &r : readouts)
+        addReadout(r.box, r.caption, r.label, r.field, 12);
+
+    // The status boxes stand below their labels, in navy.
+    for (auto [box, caption, label, field] :
+         {std::tuple{Box::rmstext, "rms Alert Status:", twipsRect(120, 2160, 2292, 252), twipsRect(120, 2520, 2800, 444)},
+          std::tuple{Box::step_size, "Step Size Alert Status:", twipsRect(120, 3000, 2292, 252),
+                     twipsRect(120, 3288, 2800, 444)}}) {
+        QLineEdit *status = addReadout(box, caption, label, field, 13.8);
+        QPalette palette = status->palette();
+        palette.setColor(QPalette::Text, QColor(0, 0, 128));
+        status->setPalette(palette);
+    }
+
+    const auto addButton = [client](const char *caption, QRect rect, const QFont &font) {
+        auto *button = new QPushButton(caption, client);
+        button->setGeometry(rect);
+        button->setFont(font);
+        button->setAccessibleName(caption);
+        return button;
+    };
+    m_start = addButton("Start Recording", twipsRect(480, 3840, 2295, 735), sansFont(13.8, false));
+    m_end = addButton("End Recording", twipsRect(3240, 3840, 2295, 735), sansFont(13.8, false));
+    QFont gothic("Century Gothic");
+    gothic.setPointSizeF(14.4);
+    gothic.setBold(true);
+    m_exit = addButton("Exit", twipsRect(6240, 3840, 1095, 735), gothic);
+    connect(m_start, &QPushButton::clicked, this, &Form1::Start_recording_Click);
+    connect(m_end, &QPushButton::clicked, this, &Form1::End_Recording_Click);
+    connect(m_exit, &QPushButton::clicked, this, &Form1::Exit_program_Click);
+
+    m_setup = menuBar()->addAction("Setup");
+    connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
+
+    // The guider link's state, below the controls so they never move.
+    m_linkStatus = new QLabel(this);
+    m_linkStatus->setAccessibleName("Guider link status");
+    statusBar()->addWidget(m_linkStatus, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    // The client area's top-left corner stands at a fixed place on the screen.
+    move(twipsToPixels(6060), twipsToPixels(3132));
+}
+
+bool Form1::Form_Load()
+{
+    // Until the link opens the prompt comes back, so the user can start the guider and retry.
+    bool firstPrompt = true;
+    for (;;) {
+        const bool continued = showMaxImVerify(m_program);
+        if (!continued && !firstPrompt)
+            return false;
+        const LinkWrite opened = m_program.engine.open_link();
+        if (opened)
+            break;
+        m_program.services.messageBox.show(
+            this,
+            QString("Velmora could not connect to %1.\n\n%2\n\nStart the guider, then press Continue to try again, "
+                    "or close the prompt to quit.")
+                .arg(QString::fromStdString(m_program.link.describe()), QString::fromStdString(opened.error)),
+            "Guider Not Reachable");
+        firstPrompt = false;
+    }
+
+    m_program.engine.startUpInitialise();
+    Timer1.setInterval(200);
+    m_program.graphs.x = GraphScale{};
+    m_program.graphs.y = GraphScale{};
+    setRecordingButtons(false);
+    refreshLinkStatus();
+    return true;
+}
+
+void Form1::setRecordingButtons(bool recording)
+{
+    m_start->setEnabled(!recording);
+    m_end->setEnabled(recording);
+}
+
+void Form1::Start_recording_Click()
+{
+    TrackingEngine &engine = m_program.engine;
+    closeGraphWindow(m_program, Graph::X);
+    closeGraphWindow(m_program, Graph::Y);
+    engine.clearMinuteMarks();
+    reapplyRememberedXSize(m_program);
+    Timer1.start();
+    engine.armRecording();
+    clearAndShowGraphWindow(m_program, Graph::X);
+    clearAndShowGraphWindow(m_program, Graph::Y);
+    setRecordingButtons(true);
+    engine.markRecordingStart();
+}
+
+void Form1::End_Recording_Click()
+{
+    setRecordingButtons(false);
+    Timer1.stop();
+    m_program.engine.rec.sequence_num = 1;
+    showSaveForm(m_program);
+    reapplyRememberedXSize(m_program);
+    m_program.engine.rec.i = 0;
+    rememberGraphGeometry(m_program);
+    m_program.graphs.x_win.restore = 1;
+    m_program.graphs.y_win.restore = 1;
+}
+
+void Form1::Timer1_Timer()
+{
+    m_program.engine.Timer1_Timer();
+    refreshLinkStatus();
+}
+
+void Form1::recordingFull()
+{
+    // Stop at once; the save prompt comes after this tick has finished.
+    Timer1.stop();
+    setLinkProblem({});
+    QTimer::singleShot(0, this, [this] {
+        if (!m_end->isEnabled())
+            return;
+        m_program.services.messageBox.show(
+            this,
+            QString("The recording holds %1 samples, as many as one recording can. It has been ended so that "
+                    "its samples can be saved.")
+                .arg(SampleTable::Rows),
+            "Recording Full");
+        End_Recording_Click();
+    });
+}
+
+void Form1::mnuSetup_Click() { openSetupDialog(m_program); }
+
+void Form1::Exit_program_Click()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    // A recording with samples is ended first, so the save prompt offers them.
+    if (recording() && m_program.engine.rec.i >= 1)
+        End_Recording_Click();
+    Timer1.stop();
+    m_program.form1.close();
+    m_program.form2.close();
+    m_program.form3.close();
+    m_program.form4.close();
+    m_program.form5.close();
+    m_program.form6.close();
+    QCoreApplication::quit();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closing through the frame is Exit: no hidden window keeps the program alive.
+    if (!m_exiting) {
+        event->ignore();
+        QTimer::singleShot(0, this, &Form1::Exit_program_Click);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void Form1::setLinkProblem(const QString &problem)
+{
+    m_linkProblem = problem;
+    refreshLinkStatus();
+}
+
+QString Form1::linkStatusText() const
+{
+    if (!m_linkProblem.isEmpty())
+        return m_linkProblem;
+    const QString status = QString::fromStdString(m_program.link.statusText());
+    return status.isEmpty() ? QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe())) : status;
+}
+
+void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+
+} // namespace velmora

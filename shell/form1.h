@@ -1,0 +1,76 @@
+#pragma once
+
+#include "program.h"
+#include "tracking_view.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velmora {
+
+/// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
+/// the Setup command and the polling timer `Timer1`.
+class Form1 : public QMainWindow, public PollingTimer {
+    Q_OBJECT
+
+public:
+    explicit Form1(Program &program);
+    ~Form1() override;
+
+    /// The start-up sequence. False when the user gave up at the start-up prompt.
+    bool Form_Load();
+
+    void Start_recording_Click();
+    void End_Recording_Click();
+    void Exit_program_Click();
+    void mnuSetup_Click();
+    void Timer1_Timer();
+
+    /// A measurement found the sample table full: the recording ends and says why.
+    void recordingFull();
+    /// What the link or the tick says about the guider; empty when all is well.
+    void setLinkProblem(const QString &problem);
+
+    void setPeriodMs(int periodMs) override { Timer1.setInterval(periodMs); }
+
+    QLineEdit *box(Box which) const { return m_boxes.at(which); }
+    QPushButton *startButton() const { return m_start; }
+    QPushButton *endButton() const { return m_end; }
+    QPushButton *exitButton() const { return m_exit; }
+    QAction *setupAction() const { return m_setup; }
+    QTimer &timer() { return Timer1; }
+    /// The text the status line shows about the guider link.
+    QString linkStatusText() const;
+
+    /// True while a recording runs.
+    bool recording() const { return Timer1.isActive(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    QLineEdit *addReadout(Box which, const char *caption, QRect label, QRect box, double pointSize);
+    void setRecordingButtons(bool recording);
+    void refreshLinkStatus();
+
+    Program &m_program;
+    QTimer Timer1;
+    QTimer m_statusRefresh;
+    std::map<Box, QLineEdit *> m_boxes;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_end = nullptr;
+    QPushButton *m_exit = nullptr;
+    QAction *m_setup = nullptr;
+    QLabel *m_linkStatus = nullptr;
+    QString m_linkProblem;
+    bool m_exiting = false;
+};
+
+} // namespace velmora

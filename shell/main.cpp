@@ -1,0 +1,40 @@
+#include "command_line.h"
+#include "link_factory.h"
+#include "services_qt.h"
+#include "twips.h"
+#include "velmora_app.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velmora");
+    QApplication::setApplicationVersion("1.05");
+    // The last window closing is handled by the main window itself (it ends the program).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const velmora::CommandLine commandLine = velmora::parseCommandLine(QApplication::arguments());
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "velmora: %s\nTry 'velmora --help'.\n", qPrintable(commandLine.error));
+        return 2;
+    }
+    if (commandLine.showHelp) {
+        std::fputs(qPrintable(commandLine.helpText), stdout);
+        return 0;
+    }
+
+    velmora::installFontSubstitutes();
+    velmora::QtMessageBox messageBox;
+    velmora::QtFileSaveDialog saveDialog;
+    velmora::QtSoundPlayer sound;
+    velmora::QtClock clock;
+    velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
+
+    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    if (!velmora.start())
+        return 0;
+    return QApplication::exec();
+}

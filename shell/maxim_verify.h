@@ -1,0 +1,42 @@
+#pragma once
+
+#include "program.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace velmora {
+
+/// The start-up prompt "Run MaxIm": asks the user to start the guider before going on.
+class MaxIm_Verify : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit MaxIm_Verify(QWidget *parent = nullptr);
+
+    /// Sizes and centres the prompt from the screen size.
+    void Form_Load();
+    void Command1_Click();
+
+    QLabel *label() const { return Label1; }
+    QPushButton *continueButton() const { return Command1; }
+
+    /// The outer size the layout asked for, in pixels.
+    QSize outerSize() const { return m_outer; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QLabel *Label1;
+    QPushButton *Command1;
+    QSize m_outer;
+};
+
+/// Shows the start-up prompt modally. True when the user pressed Continue, false when the
+/// prompt was closed through its frame.
+bool showMaxImVerify(Program &program);
+
+} // namespace velmora

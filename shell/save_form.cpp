@@ -1,0 +1,89 @@
+#include "save_form.h"
+
+#include "tracking_data_file.h"
+#include "twips.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+
+namespace velmora {
+
+Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_program(program)
+{
+    setWindowTitle("Save Data?");
+    setGeometry(twipsRect(1560, 2340, 3420, 1908));
+
+    auto *label = new QLabel("Save Tracking Data?", this);
+    QFont labelFont("MS Sans Serif");
+    labelFont.setPointSizeF(13.8);
+    label->setFont(labelFont);
+    label->setGeometry(twipsRect(240, 120, 2895, 375));
+
+    Save_yes = new QPushButton("YES", this);
+    Save_yes->setGeometry(twipsRect(240, 720, 1095, 495));
+    Save_yes->setAccessibleName("YES");
+    Save_no = new QPushButton("NO", this);
+    Save_no->setGeometry(twipsRect(1800, 720, 1095, 495));
+    Save_no->setAccessibleName("NO");
+    Save_yes->setDefault(true);
+    Save_yes->setFocus();
+    connect(Save_yes, &QPushButton::clicked, this, &Save_form::Save_yes_Click);
+    connect(Save_no, &QPushButton::clicked, this, &Save_form::Save_no_Click);
+}
+
+QString writeWholeFile(const QString &path, const QByteArray &content)
+{
+    // Written beside the target and renamed over it, so a failure never leaves half a file.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(content) != content.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+void Save_form::Save_yes_Click()
+{
+    const Services &services = m_program.services;
+    const QString chosen = services.saveDialog.choose(
+        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.programFolder});
+    if (chosen.isEmpty())
+        return; // nothing to save yet: the prompt stays
+
+    const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
+    const TrackingEngine &engine = m_program.engine;
+    const std::string text = trackingDataText(engine.track_data, engine.rec.i);
+    const QString problem = writeWholeFile(path, QByteArray::fromStdString(text));
+    if (!problem.isEmpty()) {
+        // The samples are still here: say why, and let the user choose another name.
+        services.messageBox.show(this, QString("The tracking data could not be saved to\n%1\n\n%2\n\nChoose another "
+                                               "file name or folder.")
+                                           .arg(path, problem),
+                                 "Save Tracking Data");
+        return;
+    }
+    m_program.saveForm.close();
+}
+
+void Save_form::Save_no_Click()
+{
+    m_program.saveForm.close();
+    m_program.engine.rec.begin_track = 1;
+}
+
+void showSaveForm(Program &program)
+{
+    program.saveForm.setFactory([&program] { return new Save_form(program); });
+    program.saveForm.close(); // created afresh each time
+    program.saveForm.showModal();
+    program.saveForm.close();
+}
+
+} // namespace velmora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "program.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace velmora {
+
+/// The save prompt "Save Data?": YES saves the recording's samples to a file chosen in a
+/// file-save dialog, NO discards them.
+class Save_form : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Save_form(Program &program, QWidget *parent = nullptr);
+
+    void Save_yes_Click();
+    void Save_no_Click();
+
+    QPushButton *yesButton() const { return Save_yes; }
+    QPushButton *noButton() const { return Save_no; }
+
+private:
+    Program &m_program;
+    QPushButton *Save_yes;
+    QPushButton *Save_no;
+};
+
+/// Creates the save prompt afresh and shows it modally; returns when it has closed.
+void showSaveForm(Program &program);
+
+/// Writes `content` to `path`, replacing the file whole. Empty on success, else the reason.
+QString writeWholeFile(const QString &path, const QByteArray &content);
+
+} // namespace velmora

@@ -1,0 +1,48 @@
+#include "velmora_app.h"
+
+#include "form1.h"
+#include "graph_windows.h"
+#include "setup_dialog_api.h"
+
+namespace velmora {
+
+VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
+    : m_link(std::move(link)),
+      m_engine(*m_link, services.clock, services.sound, m_view,
+               programPath(services.programFolder, "ae35.wav").toStdString(),
+               programPath(services.programFolder, "sorry.wav").toStdString()),
+      m_program(m_engine, services, *m_link)
+{
+    m_view.attach(m_program);
+    m_program.form1.setFactory([this] { return new Form1(m_program); });
+    installSetupDialog(m_program);
+    installGraphWindows(m_program);
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    // Windows go before the state they work on.
+    m_program.saveForm.destroy();
+    m_program.maximVerify.destroy();
+    m_program.form6.destroy();
+    m_program.form5.destroy();
+    m_program.form4.destroy();
+    m_program.form3.destroy();
+    m_program.form2.destroy();
+    m_program.form1.destroy();
+}
+
+Form1 *VelmoraApp::mainWindow() { return m_program.form1.peek(); }
+
+bool VelmoraApp::start()
+{
+    Form1 *form = m_program.form1.get();
+    if (!form->Form_Load()) {
+        m_program.form1.close();
+        return false;
+    }
+    form->show();
+    return true;
+}
+
+} // namespace velmora

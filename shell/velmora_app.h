@@ -1,0 +1,32 @@
+#pragma once
+
+#include "program.h"
+#include "shell_view.h"
+
+#include <memory>
+
+namespace velmora {
+
+/// Everything one run of the program is made of: the link, the engine, the Program object
+/// and its windows. main() makes one over the real services; tests make one over fakes.
+class VelmoraApp {
+public:
+    VelmoraApp(Services &services, std::unique_ptr<Link> link);
+    ~VelmoraApp();
+
+    /// Creates the main window and runs its start-up sequence. False when the user gave up
+    /// at the start-up prompt; otherwise the main window is on screen.
+    bool start();
+
+    Program &program() { return m_program; }
+    TrackingEngine &engine() { return m_engine; }
+    Form1 *mainWindow();
+
+private:
+    std::unique_ptr<Link> m_link;
+    ShellView m_view;
+    TrackingEngine m_engine;
+    Program m_program;
+};
+
+} // namespace velmora
