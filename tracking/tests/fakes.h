@@ -25,7 +25,12 @@ public:
     std::map<int, std::string> failing; ///< dispatch ids whose access fails, with the reason
     std::vector<int> accesses;          ///< every dispatch id touched, in order
 
-    void add(double x, double y) { pending.push_back({x, y}); }
+    void add(double x, double y)
+    {
+        Measurement &m = pending.emplace_back();
+        m.x = x;
+        m.y = y;
+    }
 
     LinkRead get(int id) override
     {
@@ -39,9 +44,9 @@ public:
         case dispid::GuiderXError:
             return LinkRead::ok(pending.front().x);
         case dispid::GuiderYError: {
-            LinkValue y = pending.front().y;
+            LinkRead read = LinkRead::ok(pending.front().y);
             pending.pop_front();
-            return LinkRead::ok(y);
+            return read;
         }
         case dispid::Temperature:
             return LinkRead::ok(temperature);

@@ -1,0 +1,347 @@
+#include "fakes.h"
+#include "form1.h"
+#include "maxim_verify.h"
+#include "modal_helper.h"
+#include "save_form.h"
+#include "test_fakes.h"
+#include "velmora_app.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+/// A whole run of the program over fakes, started past the start-up prompt.
+struct Run {
+    FakeMessageBox messageBox;
+    FakeSaveDialog saveDialog;
+    FakeSoundPlayer sound;
+    FakeClock clock;
+    QTemporaryDir folder;
+    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+    ScriptedLink *link = nullptr;
+    std::unique_ptr<VelmoraApp> app;
+
+    Run()
+    {
+        auto scripted = std::make_unique<ScriptedLink>();
+        link = scripted.get();
+        app = std::make_unique<VelmoraApp>(services, std::move(scripted));
+    }
+
+    bool start()
+    {
+        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        return app->start();
+    }
+
+    Form1 &form() { return *app->mainWindow(); }
+    QString text(Box box) { return form().box(box)->text(); }
+
+    /// One guider measurement, two seconds after the last, taken by one tick.
+    void measure(double x, double y)
+    {
+        clock.now += 2;
+        link->add(x, y);
+        form().Timer1_Timer();
+    }
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void promptComesFirstThenTheIdleMainWindow()
+    {
+        Run run;
+        QString promptTitle, promptText;
+        bool mainShownDuringPrompt = true;
+        whenModal([&](QWidget *prompt) {
+            auto *verify = static_cast<MaxIm_Verify *>(prompt);
+            promptTitle = verify->windowTitle();
+            promptText = verify->label()->text();
+            mainShownDuringPrompt = run.app->mainWindow() && run.app->mainWindow()->isVisible();
+            verify->continueButton()->click();
+        });
+        QVERIFY(run.app->start());
+        QCOMPARE(promptTitle, QString("Run MaxIm"));
+        QCOMPARE(promptText, QString("Make sure that MaxIm is already running before clicking CONTINUE"));
+        QVERIFY(!mainShownDuringPrompt);
+
+        Form1 &form = run.form();
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.windowTitle(), QString("Velmora - Version 1.05"));
+        QVERIFY(form.startButton()->isEnabled());
+        QVERIFY(!form.endButton()->isEnabled());
+        QVERIFY(!form.recording());
+        QCOMPARE(form.timer().interval(), 200);
+        for (QLineEdit *box : form.findChildren<QLineEdit *>())
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->accessibleName()));
+        QCOMPARE(run.link->accesses, (std::vector<int>{10, 33}));
+    }
+
+    void promptLayoutFollowsTheScreen()
+    {
+        MaxIm_Verify prompt;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize outer = prompt.outerSize();
+        QCOMPARE(outer, QSize(int(0.45 * screen.width()), int(0.25 * screen.height())));
+        QCOMPARE(prompt.pos(), QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+        QCOMPARE(prompt.label()->width(), int(0.8 * outer.width()));
+        QCOMPARE(prompt.continueButton()->width(), int(0.5 * outer.width()));
+        QCOMPARE(prompt.label()->x(), outer.width() / 2 - prompt.label()->width() / 2);
+        QCOMPARE(prompt.continueButton()->x(), outer.width() / 2 - prompt.continueButton()->width() / 2);
+        QCOMPARE(prompt.continueButton()->y(), int(outer.height() / 1.7));
+    }
+
+    void linkFailureShowsWhyAndPromptsAgain()
+    {
+        Run run;
+        run.link->failing[dispid::OpenSwitchB] = "connection refused";
+        int prompts = 0;
+        std::function<void(QWidget *)> answer = [&](QWidget *w) {
+            ++prompts;
+            if (prompts == 2)
+                run.link->failing.clear(); // the user started the guider
+            static_cast<MaxIm_Verify *>(w)->continueButton()->click();
+            if (prompts < 2)
+                whenModal(answer);
+        };
+        whenModal(answer);
+        QVERIFY(run.app->start());
+        QCOMPARE(prompts, 2);
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QVERIFY(run.messageBox.shown[0].message.contains("scripted guider"));
+        QVERIFY(run.messageBox.shown[0].message.contains("connection refused"));
+        QVERIFY(run.form().isVisible());
+    }
+
+    void closingThePromptAfterAFailureQuits()
+    {
+        Run run;
+        run.link->failing[dispid::OpenSwitchB] = "connection refused";
+        whenModal([&](QWidget *w) {
+            static_cast<MaxIm_Verify *>(w)->continueButton()->click();
+            whenModal([](QWidget *again) { again->close(); });
+        });
+        QVERIFY(!run.app->start());
+        QVERIFY(!run.app->mainWindow());
+    }
+
+    void readoutsAndStatusTextsFollowTheMeasurements()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        QVERIFY(run.form().recording());
+        QVERIFY(!run.form().startButton()->isEnabled());
+        QVERIFY(run.form().endButton()->isEnabled());
+
+        run.form().Timer1_Timer(); // no measurement yet: only the temperature
+        QCOMPARE(run.text(Box::Text4), QString("12.3"));
+        QCOMPARE(run.text(Box::Text2), QString());
+
+        run.measure(0.3, -0.25);
+        run.measure(-0.4, 0.5);
+        QCOMPARE(run.text(Box::Text2), QString("-.4"));
+        QCOMPARE(run.text(Box::Text3), QString(".5"));
+        QCOMPARE(run.text(Box::avgx), QString(".3536"));
+        QCOMPARE(run.text(Box::Text16), QString(".7"));
+        QCOMPARE(run.text(Box::Text11), QString("-.7"));
+        QCOMPARE(run.text(Box::Text17), QString(".75"));
+        QCOMPARE(run.text(Box::rmstext), QString("Alert Off"));
+        QCOMPARE(run.form().box(Box::rmstext)->palette().color(QPalette::Text), QColor(0, 0, 128));
+
+        // Text typed into a readout is overwritten by the next update.
+        run.form().box(Box::Text2)->setText("typed");
+        run.measure(0.1, 0.1);
+        QCOMPARE(run.text(Box::Text2), QString(".1"));
+    }
+
+    void alertSoundsComeFromTheProgramFolder()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.app->engine().settings.abort_enable_mode = 1;
+        run.app->engine().settings.abort_delay = 0;
+        run.app->engine().settings.dev_count = 0;
+        run.form().Start_recording_Click();
+        run.measure(1, 1);
+        QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
+        QCOMPARE(run.text(Box::step_size), QString("Deviation Alert"));
+        QCOMPARE(run.sound.played, (QStringList{run.path("ae35.wav"), run.path("sorry.wav")}));
+    }
+
+    void yesSavesEverySampleOfTheRecording()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.125, -0.5);
+        run.measure(0.0625, 0);
+        run.saveDialog.answers = {run.path("night1")};
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        run.form().End_Recording_Click();
+
+        QCOMPARE(contents(run.path("night1.txt")), QByteArray(" .125 -.5  1 \r\n .062  0  1 \r\n"));
+        const SaveDialogRequest &asked = run.saveDialog.requests.at(0);
+        QCOMPARE(asked.title, QString("Save Tracking Data"));
+        QCOMPARE(asked.defaultName, QString("tempfile.txt"));
+        QCOMPARE(asked.filter, QString("*.txt"));
+        QCOMPARE(asked.initialFolder, run.folder.path());
+        QCOMPARE(run.app->engine().rec.i, 0);
+        QVERIFY(!run.form().recording());
+        QVERIFY(run.form().startButton()->isEnabled());
+        QVERIFY(!run.app->program().saveForm.exists());
+    }
+
+    void yesReplacesAnExistingFileAndEmptyNameKeepsThePromptOpen()
+    {
+        Run run;
+        QVERIFY(run.start());
+        QFile old(run.path("data.txt"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents that are longer than the new ones\r\n");
+        old.close();
+
+        run.form().Start_recording_Click();
+        run.saveDialog.answers = {QString(), run.path("data.txt")};
+        int yesPresses = 0;
+        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+            ++yesPresses;
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+            if (run.app->program().saveForm.exists())
+                whenModal(pressYes);
+        };
+        whenModal(pressYes);
+        run.form().End_Recording_Click();
+        QCOMPARE(yesPresses, 2); // the dismissed dialog left the prompt open
+        QCOMPARE(contents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
+    }
+
+    void aFailedSaveSaysWhyAndOffersAnotherName()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        run.saveDialog.answers = {run.path("no/such/folder/x.txt"), run.path("good.txt")};
+        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+            if (run.app->program().saveForm.exists())
+                whenModal(pressYes);
+        };
+        whenModal(pressYes);
+        run.form().End_Recording_Click();
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
+        QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
+    }
+
+    void noDiscardsAndAsksForAFreshStart()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        QCOMPARE(run.app->engine().rec.begin_track, 0);
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
+        run.form().End_Recording_Click();
+        QCOMPARE(run.app->engine().rec.begin_track, 1);
+        QVERIFY(run.saveDialog.requests.empty());
+        QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void exitDuringARecordingOffersTheSamplesFirst()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.25, 0.25);
+        run.saveDialog.answers = {run.path("last.txt")};
+        bool prompted = false;
+        whenModal([&](QWidget *prompt) {
+            prompted = true;
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+        });
+        run.form().Exit_program_Click();
+        QVERIFY(prompted);
+        QCOMPARE(contents(run.path("last.txt")), QByteArray(" .25  .25  1 \r\n"));
+        QVERIFY(!run.app->program().form1.exists());
+    }
+
+    void exitWithoutSamplesAndClosingTheFrameEndTheProgram()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.form().close(); // through the frame: same as Exit
+        QTRY_VERIFY(!run.app->program().form1.exists());
+        QVERIFY(run.saveDialog.requests.empty());
+    }
+
+    void aFullSampleTableEndsTheRecordingAndSaysWhy()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.1, 0.1);
+        run.app->engine().rec.i = SampleTable::Rows;
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
+        run.measure(0.2, 0.2);
+        QVERIFY(!run.form().recording());
+        QTRY_VERIFY(run.form().startButton()->isEnabled());
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QCOMPARE(run.messageBox.shown[0].title, QString("Recording Full"));
+        QCOMPARE(run.app->engine().rec.i, 0);
+    }
+
+    void linkProblemsShowInTheStatusLine()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.link->failing[dispid::ReadyA] = "guider gone";
+        run.form().Timer1_Timer();
+        QCOMPARE(run.form().linkStatusText(), QString("guider gone"));
+        QCOMPARE(run.text(Box::Text4), QString("12.3"));
+        run.link->failing.clear();
+        run.form().Timer1_Timer();
+        QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        Run run;
+        QVERIFY(run.start());
+        for (QWidget *w : run.form().findChildren<QWidget *>()) {
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPushButton *>(w))
+                QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        }
+        QCOMPARE(run.form().box(Box::Text2)->accessibleName(), QString("X Guider Error"));
+        QCOMPARE(run.form().box(Box::rmstext)->accessibleName(), QString("rms Alert Status"));
+        QCOMPARE(run.form().startButton()->accessibleName(), QString("Start Recording"));
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
