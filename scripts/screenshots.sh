@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Drives the real program under a virtual display and takes the screenshots in
+# docs/screenshots/. Run after the build (scripts/setup-debian.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=docs/screenshots
+mkdir -p "$out"
+
+if [ -z "${VELMORA_IN_XVFB:-}" ]; then
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+window() { # the id of the first visible window whose title matches
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  echo "no window '$1'" >&2
+  return 1
+}
+click() { # click at x,y inside a window
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+build/velmora --link sim --guide-cycle 0.5 --seed 3 &
+app=$!
+trap 'kill $app 2>/dev/null || true' EXIT
+
+prompt=$(window "Run MaxIm")
+import -window "$prompt" "$out/startup-prompt.png"
+click "$prompt" 288 150                        # Continue
+
+main=$(window "Velmora - Version")
+sleep 0.5
+import -window "$main" "$out/main-window-idle.png"
+
+# Start Recording, let a dozen guide cycles arrive, then look again.
+click "$main" 108 300
+sleep 8
+import -window "$main" "$out/main-window-recording.png"
+
+# End Recording brings the save prompt.
+click "$main" 292 300
+save=$(window "Save Data?")
+sleep 0.3
+import -window "$save" "$out/save-prompt.png"
+click "$save" 150 65                           # NO
+sleep 0.5
+click "$main" 452 300                          # Exit
+wait $app || true
+trap - EXIT
+echo "screenshots in $out"
