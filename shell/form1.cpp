@@ -210,7 +210,6 @@ void Form1::recordingFull()
 {
     // Stop at once; the save prompt comes after this tick has finished.
     Timer1.stop();
-    setLinkProblem({});
     QTimer::singleShot(0, this, [this] {
         if (!m_end->isEnabled())
             return;
