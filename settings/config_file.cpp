@@ -1,0 +1,60 @@
+#include "config_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace velmora {
+
+namespace {
+// A settings file holds one line of 19 short fields; anything this large is not one.
+constexpr qint64 MaxConfigBytes = 1 << 20;
+
+QString readProblem(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Could not read the settings file %1: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
+} // namespace
+
+ConfigFileRead readConfigFile(const QString &path)
+{
+    ConfigFileRead result;
+    QFile file(path);
+    if (!file.exists()) {
+        result.problem = readProblem(path, QStringLiteral("the file does not exist"));
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.problem = readProblem(path, file.errorString());
+        return result;
+    }
+    // Bounded read: a device or a huge file never stalls the dialog.
+    const QByteArray content = file.read(MaxConfigBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        result.problem = readProblem(path, file.errorString());
+        return result;
+    }
+    if (content.size() > MaxConfigBytes) {
+        result.problem = readProblem(path, QStringLiteral("the file is too large to be a settings file"));
+        return result;
+    }
+    result.record = parseConfigRecord(std::string_view(content.constData(), size_t(content.size())));
+    if (!result.record.hasGroup && !content.isEmpty())
+        result.problem = readProblem(path, QStringLiteral("it holds no complete group of 19 fields"));
+    return result;
+}
+
+QString writeConfigFile(const QString &path, const ConfigRecord &record)
+{
+    const std::string line = formatConfigRecord(record);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(line.data(), qint64(line.size()));
+        if (file.commit())
+            return {};
+    }
+    return QStringLiteral("Could not write the settings file %1: %2.")
+        .arg(QDir::toNativeSeparators(path), file.errorString());
+}
+
+} // namespace velmora

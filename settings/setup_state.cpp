@@ -1,0 +1,127 @@
+#include "setup_state.h"
+
+#include "numbers.h"
+#include "tracking_engine.h"
+
+namespace velmora {
+
+void SetupState::load(const LiveSettings &live)
+{
+    program_data_clicked = 0;
+    for (ConfigBox box : {CfgXAbort, CfgArcsecPix, CfgYAbort, CfgTimerInterval, CfgSequenceDelay, CfgAbortDelay,
+                          CfgPlusDev, CfgYPlusDev, CfgYMinusDev, CfgMinusDev, CfgDevCount}) {
+        boxes[box] = (live.*fieldRules()[box].live).text();
+        m_texts_t[box] = boxes[box];
+    }
+    m_arcsecperpixel_t = leadingNumber(boxes[CfgArcsecPix]);
+
+    enable_abort = m_abort_enable_mode_t = live.abort_enable_mode.number();
+    scale_pix = m_scale_pix_t = live.pixel_scale.number();
+    abortEnableTicked = enable_abort != 0;
+    arcsecEnableTicked = scale_pix != 0;
+}
+
+std::optional<FieldMessage> SetupState::check(ConfigBox box, const std::string &text, LiveSettings &live)
+{
+    const FieldRule &rule = fieldRules()[box];
+    FieldCheck result = checkField(rule, text, live);
+    boxes[box] = result.text;
+    if (result.numeric) {
+        commitAtOnce(rule, boxes[box], live);
+        program_data_clicked = 0;
+    }
+    return result.message;
+}
+
+void SetupState::arcsecEnableClicked(bool ticked)
+{
+    arcsecEnableTicked = ticked;
+    scale_pix = ticked ? 1 : 0;
+}
+
+void SetupState::abortEnableClicked(bool ticked)
+{
+    abortEnableTicked = ticked;
+    enable_abort = ticked ? 1 : 0;
+}
+
+SetupState::SaveSteps SetupState::save(LiveSettings &live, const GraphState &graphs) const
+{
+    // The live settings take the boxes' texts, not numbers; every reader applies the
+    // leading-number rule.
+    live.abort_delay = boxes[CfgAbortDelay];
+    live.dev_count = boxes[CfgDevCount];
+    live.minus_dev = boxes[CfgMinusDev];
+    live.plus_dev = boxes[CfgPlusDev];
+    live.user_set_delay = boxes[CfgSequenceDelay];
+    live.timer_interval = boxes[CfgTimerInterval];
+    const int periodMs = TrackingEngine::pollingPeriodMs(leadingNumber(boxes[CfgTimerInterval]));
+    live.x_abort = boxes[CfgXAbort];
+    live.y_minus_dev = boxes[CfgYMinusDev];
+    live.y_plus_dev = boxes[CfgYPlusDev];
+    live.y_abort = boxes[CfgYAbort];
+    live.arcsecperpixel = boxes[CfgArcsecPix];
+    live.pixel_scale = scale_pix;
+    live.abort_enable_mode = enable_abort;
+
+    if (program_data_clicked != 0)
+        return {periodMs, std::nullopt};
+    ConfigRecord record;
+    record.boxes = boxes;
+    record.scale_pix = scale_pix;
+    record.enable_abort = enable_abort;
+    record.graph = {graphs.x.width, graphs.x.height, graphs.x.start,
+                    graphs.y.width, graphs.y.height, graphs.y.start};
+    return {periodMs, record};
+}
+
+int SetupState::cancel(LiveSettings &live) const
+{
+    live.abort_delay = m_texts_t[CfgAbortDelay];
+    live.dev_count = m_texts_t[CfgDevCount];
+    live.minus_dev = m_texts_t[CfgMinusDev];
+    live.abort_enable_mode = m_abort_enable_mode_t;
+    live.plus_dev = m_texts_t[CfgPlusDev];
+    live.user_set_delay = m_texts_t[CfgSequenceDelay];
+    live.timer_interval = m_texts_t[CfgTimerInterval];
+    const int periodMs = TrackingEngine::pollingPeriodMs(leadingNumber(m_texts_t[CfgTimerInterval]));
+    live.x_abort = m_texts_t[CfgXAbort];
+    live.y_minus_dev = m_texts_t[CfgYMinusDev];
+    live.y_plus_dev = m_texts_t[CfgYPlusDev];
+    live.y_abort = m_texts_t[CfgYAbort];
+    live.arcsecperpixel = m_arcsecperpixel_t;
+    live.pixel_scale = m_scale_pix_t;
+    return periodMs;
+}
+
+void SetupState::programDefaults(LiveSettings &live)
+{
+    const LiveSettings defaults = LiveSettings::startUp();
+    for (const FieldRule &rule : fieldRules())
+        boxes[rule.box] = plainNumberText((defaults.*rule.live).number());
+    scale_pix = 0;
+    enable_abort = 0;
+    abortEnableTicked = false;
+    arcsecEnableTicked = false;
+    live.arcsecperpixel = 1;
+    live.pixel_scale = 0;
+    program_data_clicked = 1;
+}
+
+void SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs)
+{
+    boxes = read.boxes;
+    scale_pix = read.scale_pix;
+    enable_abort = read.enable_abort;
+    arcsecEnableTicked = scale_pix == 1;
+    abortEnableTicked = enable_abort == 1;
+
+    double *const settings[6] = {&graphs.x.width, &graphs.x.height, &graphs.x.start,
+                                 &graphs.y.width, &graphs.y.height, &graphs.y.start};
+    for (size_t k = 0; k < 6; ++k) {
+        if (read.graph[k])
+            *settings[k] = *read.graph[k];
+    }
+}
+
+} // namespace velmora

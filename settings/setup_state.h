@@ -1,0 +1,63 @@
+#pragma once
+
+#include "config_record.h"
+#include "field_checks.h"
+#include "tracking_state.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+/// The Setup dialog's own values and its steps, apart from the widgets: the window mirrors
+/// `boxes` and the two ticks, and calls these steps from its handlers.
+class SetupState {
+public:
+    std::array<std::string, 11> boxes; ///< the eleven box texts, indexed by ConfigBox
+    double scale_pix = 0;              ///< pixel scaling switch as the dialog holds it
+    double enable_abort = 0;           ///< alerts switch as the dialog holds it
+    bool arcsecEnableTicked = false;   ///< check box "Enable Pixel Scaling"
+    bool abortEnableTicked = false;    ///< check box "Enable Alert"
+    /// 1 from Program Defaults until a field check sees a number; Save then skips the file.
+    int program_data_clicked = 0;
+
+    /// Form_Load: the boxes, switches and check boxes from the live settings, and the backups.
+    void load(const LiveSettings &live);
+
+    /// The box's field check on `text`; gives the message to show when it was rejected.
+    std::optional<FieldMessage> check(ConfigBox box, const std::string &text, LiveSettings &live);
+
+    /// arcsec_enable_Click and abort_enable_Click.
+    void arcsecEnableClicked(bool ticked);
+    void abortEnableClicked(bool ticked);
+
+    /// What Save asks of the window beyond the live settings.
+    struct SaveSteps {
+        int periodMs;                       ///< the polling timer's new period
+        std::optional<ConfigRecord> record; ///< the settings file to write, unless defaults
+    };
+    /// Command1_Click, step 1: commits the boxes and switches to the live settings.
+    SaveSteps save(LiveSettings &live, const GraphState &graphs) const;
+
+    /// Cancel_data_Click, step 1: puts back the live settings of the moment of loading;
+    /// gives the polling timer's period.
+    int cancel(LiveSettings &live) const;
+
+    /// program_data_Click: the built-in values in the boxes; the pixel settings at once.
+    void programDefaults(LiveSettings &live);
+
+    /// read_config_file, steps 5 and 6: fills the dialog from a read and sets the graph
+    /// settings at once (a field without a leading number keeps its graph setting).
+    void fillFromConfig(const ConfigRead &read, GraphState &graphs);
+
+private:
+    // Backups taken at load, used only by Cancel. The texts are indexed by ConfigBox; the
+    // pixel scale is restored from m_arcsecperpixel_t, a number, not from its text.
+    std::array<std::string, 11> m_texts_t;
+    double m_arcsecperpixel_t = 0;
+    double m_scale_pix_t = 0;
+    double m_abort_enable_mode_t = 0;
+};
+
+} // namespace velmora
