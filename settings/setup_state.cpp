@@ -5,6 +5,17 @@
 
 namespace velmora {
 
+namespace {
+/// The ten settings that take a box's text as it stands, in the order Save commits them;
+/// the pixel scale has rules of its own.
+void commitTexts(const std::array<std::string, 11> &texts, LiveSettings &live)
+{
+    for (ConfigBox box : {CfgAbortDelay, CfgDevCount, CfgMinusDev, CfgPlusDev, CfgSequenceDelay, CfgTimerInterval,
+                          CfgXAbort, CfgYMinusDev, CfgYPlusDev, CfgYAbort})
+        live.*fieldRules()[box].live = texts[box];
+}
+} // namespace
+
 void SetupState::load(const LiveSettings &live)
 {
     program_data_clicked = 0;
@@ -49,17 +60,8 @@ SetupState::SaveSteps SetupState::save(LiveSettings &live, const GraphState &gra
 {
     // The live settings take the boxes' texts, not numbers; every reader applies the
     // leading-number rule.
-    live.abort_delay = boxes[CfgAbortDelay];
-    live.dev_count = boxes[CfgDevCount];
-    live.minus_dev = boxes[CfgMinusDev];
-    live.plus_dev = boxes[CfgPlusDev];
-    live.user_set_delay = boxes[CfgSequenceDelay];
-    live.timer_interval = boxes[CfgTimerInterval];
+    commitTexts(boxes, live);
     const int periodMs = TrackingEngine::pollingPeriodMs(leadingNumber(boxes[CfgTimerInterval]));
-    live.x_abort = boxes[CfgXAbort];
-    live.y_minus_dev = boxes[CfgYMinusDev];
-    live.y_plus_dev = boxes[CfgYPlusDev];
-    live.y_abort = boxes[CfgYAbort];
     live.arcsecperpixel = boxes[CfgArcsecPix];
     live.pixel_scale = scale_pix;
     live.abort_enable_mode = enable_abort;
@@ -77,18 +79,9 @@ SetupState::SaveSteps SetupState::save(LiveSettings &live, const GraphState &gra
 
 int SetupState::cancel(LiveSettings &live) const
 {
-    live.abort_delay = m_texts_t[CfgAbortDelay];
-    live.dev_count = m_texts_t[CfgDevCount];
-    live.minus_dev = m_texts_t[CfgMinusDev];
+    commitTexts(m_texts_t, live);
     live.abort_enable_mode = m_abort_enable_mode_t;
-    live.plus_dev = m_texts_t[CfgPlusDev];
-    live.user_set_delay = m_texts_t[CfgSequenceDelay];
-    live.timer_interval = m_texts_t[CfgTimerInterval];
     const int periodMs = TrackingEngine::pollingPeriodMs(leadingNumber(m_texts_t[CfgTimerInterval]));
-    live.x_abort = m_texts_t[CfgXAbort];
-    live.y_minus_dev = m_texts_t[CfgYMinusDev];
-    live.y_plus_dev = m_texts_t[CfgYPlusDev];
-    live.y_abort = m_texts_t[CfgYAbort];
     live.arcsecperpixel = m_arcsecperpixel_t;
     live.pixel_scale = m_scale_pix_t;
     return periodMs;
