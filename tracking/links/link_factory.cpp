@@ -1,0 +1,39 @@
+#include "link_factory.h"
+
+#include "phd2_link.h"
+#include "replay_link.h"
+#include "simulated_guider.h"
+
+#include <QElapsedTimer>
+
+namespace velmora {
+
+std::function<double()> steadySeconds()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return double(timer->nsecsElapsed()) / 1e9; };
+}
+
+std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double()> monotonicSeconds)
+{
+    if (!monotonicSeconds)
+        monotonicSeconds = steadySeconds();
+    switch (options.kind) {
+    case LinkOptions::Kind::Phd2: {
+        Phd2Options phd2;
+        phd2.host = QString::fromStdString(options.host);
+        phd2.port = options.port;
+        return std::make_unique<Phd2Link>(phd2, std::move(monotonicSeconds));
+    }
+    case LinkOptions::Kind::Replay:
+        return std::make_unique<ReplayLink>(ReplayOptions{options.replayFile, options.guideCycleSeconds},
+                                            std::move(monotonicSeconds));
+    case LinkOptions::Kind::Simulator:
+        break;
+    }
+    return std::make_unique<SimulatedGuider>(SimulatorOptions{options.guideCycleSeconds, options.seed},
+                                             std::move(monotonicSeconds));
+}
+
+} // namespace velmora

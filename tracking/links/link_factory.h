@@ -1,0 +1,32 @@
+#pragma once
+
+#include "link.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+/// Which guider link to use, as chosen on the command line.
+struct LinkOptions {
+    enum class Kind { Simulator, Phd2, Replay };
+
+    Kind kind = Kind::Simulator;
+    std::string host = "127.0.0.1"; ///< PHD2's host
+    std::uint16_t port = 4400;      ///< PHD2's event server port (4400 for its first instance)
+    std::string replayFile;         ///< the tracking data file to replay
+    double guideCycleSeconds = 2.0; ///< simulator and replay
+    std::uint32_t seed = 1;         ///< simulator
+};
+
+/// A steady time source in seconds, counting from its creation.
+std::function<double()> steadySeconds();
+
+/// The chosen link, not yet opened: failures (PHD2 not reachable, a replay file that cannot
+/// be read) come from opening it, as the start-up prompt can show them and retry.
+/// `monotonicSeconds` defaults to steadySeconds().
+std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double()> monotonicSeconds = {});
+
+} // namespace velmora

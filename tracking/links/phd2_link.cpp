@@ -1,0 +1,171 @@
+#include "phd2_link.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+std::string counted(long n, const std::string &one, const std::string &many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+Phd2Link::Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_now(std::move(monotonicSeconds)),
+      m_session(m_options.session), m_socket(new QTcpSocket(this)), m_nextRetryMs(m_options.firstRetryMs)
+{
+    m_retryTimer.setSingleShot(true);
+    m_connectTimer.setSingleShot(true);
+    connect(m_socket, &QTcpSocket::connected, this, &Phd2Link::onConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Phd2Link::onLoss);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] { onLoss(); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &Phd2Link::onReadyRead);
+    connect(&m_retryTimer, &QTimer::timeout, this, &Phd2Link::attemptReconnect);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        m_lossReason = "no answer within " + std::to_string(m_options.connectTimeoutMs / 1000) + " s";
+        m_socket->abort(); // gives no signal while connecting; onLoss below moves on
+        onLoss();
+    });
+    m_session.disconnected(describe() + ": not connected");
+}
+
+Phd2Link::~Phd2Link()
+{
+    // No slot of a half-destroyed link may run while the socket closes.
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+std::string Phd2Link::describe() const
+{
+    const QString host = m_options.host.contains(':') ? '[' + m_options.host + ']' : m_options.host;
+    return "PHD2 at " + host.toStdString() + ":" + std::to_string(m_options.port);
+}
+
+LinkWrite Phd2Link::set(int dispatchId, const LinkValue &)
+{
+    if (dispatchId == dispid::OpenSwitchA)
+        return LinkWrite::ok();
+    if (dispatchId != dispid::OpenSwitchB)
+        return LinkWrite::failed("the PHD2 link has no property " + std::to_string(dispatchId));
+    if (m_opened)
+        return LinkWrite::ok();
+
+    m_socket->abort();
+    m_socket->connectToHost(m_options.host, m_options.port);
+    if (!m_socket->waitForConnected(m_options.startupWaitMs)) {
+        const std::string reason = m_socket->error() == QAbstractSocket::SocketTimeoutError
+            ? "no answer within " + std::to_string(m_options.startupWaitMs / 1000) + " s"
+            : m_socket->errorString().toStdString();
+        m_socket->abort();
+        return LinkWrite::failed("Cannot connect to " + describe() + ": " + reason
+                                 + ". Make sure PHD2 is running and its server is enabled"
+                                   " (Tools > Enable Server), then try again.");
+    }
+    m_opened = true;
+    return LinkWrite::ok();
+}
+
+LinkRead Phd2Link::get(int dispatchId)
+{
+    if (dispatchId == dispid::Temperature)
+        askTemperature();
+    return m_session.get(dispatchId, m_now());
+}
+
+void Phd2Link::askTemperature()
+{
+    if (m_state != State::Connected)
+        return;
+    if (const std::optional<std::string> request = m_session.temperatureRequest(m_now()))
+        m_socket->write(request->data(), qint64(request->size())); // buffered, never waits
+}
+
+void Phd2Link::onConnected()
+{
+    m_connectTimer.stop();
+    if (m_state == State::Reconnecting)
+        ++m_reconnections;
+    m_state = State::Connected;
+    m_lossReason.clear();
+    m_session.connected();
+    askTemperature();
+    emit connectionChanged(true);
+}
+
+void Phd2Link::onReadyRead()
+{
+    const long linesBefore = m_session.counters().lines;
+    const QByteArray bytes = m_socket->readAll();
+    m_session.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // A server that talks is a server that stays: back to short delays.
+    if (m_session.counters().lines > linesBefore)
+        m_nextRetryMs = m_options.firstRetryMs;
+}
+
+void Phd2Link::onLoss()
+{
+    // Errors during the start-up wait are that wait's business; one loss gives one retry.
+    if (!m_opened || m_state == State::Waiting || m_state == State::Closed)
+        return;
+    const bool wasConnected = m_state == State::Connected;
+    if (wasConnected)
+        onReadyRead(); // what PHD2 sent before it went is still good
+    if (m_lossReason.empty())
+        m_lossReason = m_socket->errorString().toStdString();
+    m_connectTimer.stop();
+    m_state = State::Waiting;
+    m_session.disconnected(describe() + ": connection lost, reconnecting");
+
+    const int delay = m_nextRetryMs;
+    m_nextRetryMs = std::min(2 * delay, m_options.maxRetryMs);
+    m_retryTimer.start(delay);
+    if (wasConnected)
+        emit connectionChanged(false);
+    emit reconnectScheduled(delay);
+}
+
+void Phd2Link::attemptReconnect()
+{
+    m_socket->abort(); // while still Waiting, so its signals are ignored
+    m_state = State::Reconnecting;
+    m_lossReason.clear();
+    m_socket->connectToHost(m_options.host, m_options.port);
+    m_connectTimer.start(m_options.connectTimeoutMs);
+}
+
+std::string Phd2Link::lossText() const
+{
+    std::string text = describe() + ": connection lost, reconnecting ";
+    if (m_state == State::Waiting) {
+        const int seconds = int(std::ceil(std::max(m_retryTimer.remainingTime(), 0) / 1000.0));
+        text += "in " + std::to_string(std::max(seconds, 1)) + " s";
+    } else {
+        text += "now";
+    }
+    return m_lossReason.empty() ? text : text + " (" + m_lossReason + ")";
+}
+
+std::string Phd2Link::statusText() const
+{
+    if (!m_opened)
+        return {};
+    std::string text = m_state == State::Connected ? std::string() : lossText();
+    const auto add = [&text](const std::string &part) { text += (text.empty() ? "" : "; ") + part; };
+    if (m_state == State::Connected && !m_session.guiderState().empty())
+        add(describe() + ": " + m_session.guiderState());
+    const Phd2Counters &c = m_session.counters();
+    if (c.dropped > 0)
+        add(counted(c.dropped, "guide step", "guide steps") + " dropped (queue full)");
+    if (c.unreadable + c.oversized > 0)
+        add(counted(c.unreadable + c.oversized, "unreadable line", "unreadable lines") + " skipped");
+    return text;
+}
+
+} // namespace velmora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "link.h"
+#include "phd2_session.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace velmora {
+
+/// Where PHD2's event server is and how patiently to reach it.
+struct Phd2Options {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 4400;
+    int startupWaitMs = 3000;     ///< the one blocking wait, when the link is opened
+    int connectTimeoutMs = 5000;  ///< a reconnection attempt that takes longer is given up
+    int firstRetryMs = 1000;      ///< the delay before the first reconnection attempt...
+    int maxRetryMs = 30000;       ///< ...doubling after each failed one, up to this
+    Phd2SessionOptions session;
+};
+
+/// The guider link to PHD2's event server: reads the socket as data arrives, never blocking
+/// the user-interface thread after start-up; only asks questions, never drives PHD2.
+/// When PHD2 goes away it says so in statusText() and reconnects by itself.
+class Phd2Link : public QObject, public Link {
+    Q_OBJECT
+public:
+    /// `monotonicSeconds` is a steady time source (seconds, any origin).
+    Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds, QObject *parent = nullptr);
+    ~Phd2Link() override;
+
+    LinkRead get(int dispatchId) override;
+    /// Opening (33 set to True) connects, waiting at most `startupWaitMs`; it fails with the
+    /// address and the reason when PHD2 cannot be reached, and may be tried again.
+    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    std::string describe() const override;
+    std::string statusText() const override;
+
+    bool isConnected() const { return m_state == State::Connected; }
+    const Phd2Counters &counters() const { return m_session.counters(); }
+    /// Connections made again after a loss.
+    int reconnections() const { return m_reconnections; }
+
+signals:
+    /// The connection came up or went down.
+    void connectionChanged(bool connected);
+    /// A reconnection attempt will be made in `delayMs`.
+    void reconnectScheduled(int delayMs);
+
+private:
+    enum class State { Closed, Connected, Reconnecting, Waiting };
+
+    void onConnected();
+    void onLoss();
+    void onReadyRead();
+    void attemptReconnect();
+    void askTemperature();
+    std::string lossText() const;
+
+    Phd2Options m_options;
+    std::function<double()> m_now;
+    Phd2Session m_session;
+    QTcpSocket *m_socket;
+    QTimer m_retryTimer;
+    QTimer m_connectTimer;
+    State m_state = State::Closed;
+    bool m_opened = false;
+    int m_nextRetryMs;
+    int m_reconnections = 0;
+    std::string m_lossReason;
+};
+
+} // namespace velmora

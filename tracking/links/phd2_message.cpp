@@ -1,0 +1,104 @@
+#include "phd2_message.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <array>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+/// Events of PHD2's event server that make no measurement.
+constexpr std::array<std::string_view, 25> KnownEvents = {
+    "Version", "LockPositionSet", "LockPositionLost", "LockPositionShiftLimitReached",
+    "StarSelected", "StarLost", "StartCalibration", "Calibrating", "CalibrationComplete",
+    "CalibrationFailed", "CalibrationDataFlipped", "StartGuiding", "GuidingStopped", "Paused",
+    "Resumed", "AppState", "GuidingDithered", "SettleBegin", "Settling", "SettleDone",
+    "LoopingExposures", "LoopingExposuresStopped", "Alert", "GuideParamChange",
+    "ConfigurationChange",
+};
+
+std::optional<double> finiteNumber(const QJsonValue &value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+Phd2Message reply(const QJsonObject &object)
+{
+    Phd2Message m;
+    m.kind = Phd2Message::Kind::Reply;
+    const QJsonValue id = object.value(QLatin1String("id"));
+    if (id.isDouble())
+        m.replyId = static_cast<long long>(id.toDouble());
+    if (object.contains(QLatin1String("error"))) {
+        m.replyFailed = true;
+        m.replyError = object.value(QLatin1String("error")).toObject().value(QLatin1String("message"))
+                           .toString().toStdString();
+        return m;
+    }
+    const QJsonValue result = object.value(QLatin1String("result"));
+    m.temperature = result.isObject() ? finiteNumber(result.toObject().value(QLatin1String("temperature")))
+                                      : finiteNumber(result);
+    return m;
+}
+
+} // namespace
+
+Phd2Message classifyPhd2Line(std::string_view line)
+{
+    Phd2Message m;
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(line.data(), qsizetype(line.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return m; // malformed
+    const QJsonObject object = document.object();
+
+    if (!object.contains(QLatin1String("Event"))) {
+        if (object.contains(QLatin1String("jsonrpc")) || object.contains(QLatin1String("id")))
+            return reply(object);
+        return m;
+    }
+    m.event = object.value(QLatin1String("Event")).toString().toStdString();
+    if (m.event == "GuideStep") {
+        const std::optional<double> dx = finiteNumber(object.value(QLatin1String("dx")));
+        const std::optional<double> dy = finiteNumber(object.value(QLatin1String("dy")));
+        if (!dx || !dy)
+            return m; // a step without its offsets cannot be a measurement
+        m.kind = Phd2Message::Kind::GuideStep;
+        m.dx = *dx;
+        m.dy = *dy;
+        return m;
+    }
+    if (m.event == "AppState")
+        m.appState = object.value(QLatin1String("State")).toString().toStdString();
+    bool known = false;
+    for (std::string_view name : KnownEvents)
+        known = known || name == m.event;
+    m.kind = known ? Phd2Message::Kind::Event : Phd2Message::Kind::UnknownEvent;
+    return m;
+}
+
+std::string_view trailingPhd2Message(std::string_view line)
+{
+    std::size_t start = std::string_view::npos;
+    for (std::string_view marker : {std::string_view(R"({"Event":)"), std::string_view(R"({"jsonrpc":)")}) {
+        const std::size_t at = line.rfind(marker);
+        if (at != std::string_view::npos && at > 0 && (start == std::string_view::npos || at > start))
+            start = at;
+    }
+    return start == std::string_view::npos ? std::string_view() : line.substr(start);
+}
+
+std::string ccdTemperatureRequest(long long id)
+{
+    return R"({"method":"get_ccd_temperature","id":)" + std::to_string(id) + "}\r\n";
+}
+
+} // namespace velmora

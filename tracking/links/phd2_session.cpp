@@ -1,0 +1,195 @@
+#include "phd2_session.h"
+
+#include <array>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+/// How an event or an application state changes what PHD2 is doing, for the user.
+struct StateText {
+    std::string_view name;
+    std::string_view text; ///< empty: guiding
+};
+
+constexpr std::array<StateText, 11> EventStates = {{
+    {"GuideStep", ""},
+    {"StartGuiding", ""},
+    {"Resumed", ""},
+    {"StarLost", "star lost"},
+    {"GuidingStopped", "guiding stopped"},
+    {"Paused", "guiding paused"},
+    {"StartCalibration", "calibrating"},
+    {"CalibrationFailed", "calibration failed"},
+    {"LoopingExposures", "looping exposures, not guiding"},
+    {"LoopingExposuresStopped", "not guiding"},
+    {"LockPositionLost", "not guiding"},
+}};
+
+constexpr std::array<StateText, 7> AppStates = {{
+    {"Guiding", ""},
+    {"Stopped", "not guiding"},
+    {"Selected", "star selected, not guiding"},
+    {"Calibrating", "calibrating"},
+    {"LostLock", "star lost"},
+    {"Paused", "guiding paused"},
+    {"Looping", "looping exposures, not guiding"},
+}};
+
+template <std::size_t N>
+const StateText *find(const std::array<StateText, N> &table, std::string_view name)
+{
+    for (const StateText &entry : table) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Phd2Session::Phd2Session(Phd2SessionOptions options)
+    : m_options(options), m_framer(options.maxLineBytes), m_queue(options.queueBound)
+{
+}
+
+void Phd2Session::connected()
+{
+    m_online = true;
+    m_askedAt.reset();
+    m_pendingRequestId = -1;
+}
+
+void Phd2Session::disconnected(std::string reason)
+{
+    m_online = false;
+    m_offlineReason = std::move(reason);
+    if (m_framer.dropPartial())
+        ++m_counters.unreadable;
+    m_guiderState.clear();
+    m_temperature.reset();
+    m_temperatureProblem = "PHD2 is not connected";
+    m_pendingRequestId = -1;
+}
+
+void Phd2Session::receive(std::string_view bytes)
+{
+    m_framer.feed(bytes, [this](std::string_view line) { handleLine(line); });
+    m_counters.oversized = m_framer.oversized();
+}
+
+void Phd2Session::handleLine(std::string_view line)
+{
+    ++m_counters.lines;
+    const Phd2Message message = classifyPhd2Line(line);
+    if (message.kind != Phd2Message::Kind::Malformed) {
+        handleMessage(message);
+        return;
+    }
+    ++m_counters.unreadable;
+    // A line cut off by PHD2's full send buffer runs into the next message, which may be whole.
+    if (const std::string_view tail = trailingPhd2Message(line); !tail.empty()) {
+        const Phd2Message recovered = classifyPhd2Line(tail);
+        if (recovered.kind != Phd2Message::Kind::Malformed)
+            handleMessage(recovered);
+    }
+}
+
+void Phd2Session::handleMessage(const Phd2Message &message)
+{
+    switch (message.kind) {
+    case Phd2Message::Kind::GuideStep:
+        ++m_counters.guideSteps;
+        m_queue.push({message.dx, message.dy});
+        m_counters.dropped = m_queue.dropped();
+        break;
+    case Phd2Message::Kind::Reply:
+        handleReply(message);
+        return;
+    case Phd2Message::Kind::UnknownEvent:
+        ++m_counters.unknownEvents;
+        return;
+    case Phd2Message::Kind::Event:
+    case Phd2Message::Kind::Malformed:
+        break;
+    }
+    const StateText *state = message.event == "AppState" ? find(AppStates, message.appState)
+                                                         : find(EventStates, message.event);
+    if (state)
+        m_guiderState = state->text;
+}
+
+void Phd2Session::handleReply(const Phd2Message &message)
+{
+    if (message.replyId != m_pendingRequestId || m_pendingRequestId < 0)
+        return; // not the answer we wait for
+    m_pendingRequestId = -1;
+    if (message.replyFailed || !message.temperature) {
+        m_temperature.reset();
+        m_temperatureProblem = message.replyError.empty() ? "PHD2 reports no camera temperature"
+                                                          : "PHD2: " + message.replyError;
+        return;
+    }
+    m_temperature = message.temperature;
+}
+
+std::optional<std::string> Phd2Session::temperatureRequest(double now)
+{
+    if (!m_online)
+        return std::nullopt;
+    if (m_pendingRequestId >= 0 && now - *m_askedAt < m_options.replyTimeoutSeconds)
+        return std::nullopt; // one request at a time
+    if (m_askedAt && m_pendingRequestId < 0 && now - *m_askedAt < m_options.temperatureRefreshSeconds)
+        return std::nullopt;
+    m_askedAt = now;
+    m_pendingRequestId = m_nextRequestId++;
+    return ccdTemperatureRequest(m_pendingRequestId);
+}
+
+LinkRead Phd2Session::readyA(double now)
+{
+    if (m_flagsRaised)
+        return LinkRead::ok(true);
+    // Steps that came while nobody polled (no recording) are stale; as a guider offers only
+    // its latest measurement, only the newest is kept for the first tick.
+    const bool afterPause = !m_lastPoll || now - *m_lastPoll > m_options.pollPauseSeconds;
+    m_lastPoll = now;
+    if (afterPause)
+        m_counters.stale += long(m_queue.keepNewestOnly());
+
+    if (const std::optional<QueuedStep> step = m_queue.pop()) {
+        m_current = step;
+        m_flagsRaised = true;
+        return LinkRead::ok(true);
+    }
+    if (!m_online)
+        return LinkRead::failed(m_offlineReason);
+    return LinkRead::ok(false);
+}
+
+LinkRead Phd2Session::get(int dispatchId, double now)
+{
+    switch (dispatchId) {
+    case dispid::ReadyA:
+        return readyA(now);
+    case dispid::ReadyB: {
+        const bool raised = m_flagsRaised;
+        m_flagsRaised = false;
+        return LinkRead::ok(raised);
+    }
+    case dispid::GuiderXError:
+    case dispid::GuiderYError:
+        if (!m_current)
+            return LinkRead::failed("PHD2 has sent no guide step yet");
+        return LinkRead::ok(dispatchId == dispid::GuiderXError ? m_current->dx : m_current->dy);
+    case dispid::Temperature:
+        if (!m_temperature)
+            return LinkRead::failed(m_temperatureProblem);
+        return LinkRead::ok(*m_temperature);
+    default:
+        return LinkRead::failed("the PHD2 link has no property " + std::to_string(dispatchId));
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "line_framer.h"
+#include "link.h"
+#include "phd2_message.h"
+#include "step_queue.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+/// What happened on the PHD2 connection, for the user and for tests.
+struct Phd2Counters {
+    long lines = 0;         ///< complete lines read
+    long guideSteps = 0;    ///< GuideStep events received
+    long unreadable = 0;    ///< lines skipped: not JSON, cut off, or a GuideStep without dx/dy
+    long oversized = 0;     ///< lines skipped for their size
+    long unknownEvents = 0; ///< events this program does not know, skipped
+    long dropped = 0;       ///< guide steps dropped because the queue was full
+    long stale = 0;         ///< guide steps discarded as stale after a pause in polling
+};
+
+/// Tuning of a PHD2 session.
+struct Phd2SessionOptions {
+    std::size_t maxLineBytes = 64 * 1024;   ///< PHD2's lines are under 1 KB
+    std::size_t queueBound = 15000;         ///< a whole sample table's worth
+    double temperatureRefreshSeconds = 10;  ///< a camera's temperature changes slowly
+    double replyTimeoutSeconds = 15;        ///< after this a request counts as lost
+    double pollPauseSeconds = 10;           ///< longer than the slowest polling period
+};
+
+/// The PHD2 link without its socket: takes the received bytes and the connection's ups and
+/// downs, and answers the engine's reads by dispatch identifier. Each GuideStep is one fresh
+/// measurement: it waits in a bounded queue and is handed out, one per tick, in order.
+class Phd2Session {
+public:
+    explicit Phd2Session(Phd2SessionOptions options = {});
+
+    /// A fresh connection: the temperature will be asked again.
+    void connected();
+    /// The connection ended: a partial line and the temperature are forgotten; the steps
+    /// already received still wait for their ticks. `reason` is what reads fail with once
+    /// those are taken.
+    void disconnected(std::string reason);
+    /// Bytes read from the socket.
+    void receive(std::string_view bytes);
+
+    /// Reads a property as the tick does, `now` in monotonic seconds.
+    LinkRead get(int dispatchId, double now);
+    /// The request line to send for the temperature when one is due, one at a time.
+    std::optional<std::string> temperatureRequest(double now);
+
+    const Phd2Counters &counters() const { return m_counters; }
+    /// What PHD2 is doing when it is not guiding ("star lost", "guiding paused"...); empty
+    /// while it guides or before it has said.
+    const std::string &guiderState() const { return m_guiderState; }
+    /// Guide steps waiting for a tick.
+    std::size_t waitingSteps() const { return m_queue.size(); }
+
+private:
+    void handleLine(std::string_view line);
+    void handleMessage(const Phd2Message &message);
+    void handleReply(const Phd2Message &message);
+    LinkRead readyA(double now);
+
+    Phd2SessionOptions m_options;
+    LineFramer m_framer;
+    StepQueue m_queue;
+    Phd2Counters m_counters;
+    bool m_online = false;
+    std::string m_offlineReason = "PHD2 is not connected";
+    std::string m_guiderState;
+
+    std::optional<double> m_lastPoll;   ///< when the tick last asked for a measurement
+    std::optional<QueuedStep> m_current; ///< the measurement the flags were raised for
+    bool m_flagsRaised = false;          ///< 28 read True, 52 not yet
+
+    std::optional<double> m_temperature;
+    std::string m_temperatureProblem = "PHD2 has not reported a camera temperature";
+    long long m_nextRequestId = 1;
+    long long m_pendingRequestId = -1;
+    std::optional<double> m_askedAt;
+};
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+#include "replay_rows.h"
+
+#include "numbers.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+std::vector<std::string_view> blankSeparated(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t", pos);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        fields.push_back(line.substr(start, end - start));
+        pos = end;
+    }
+    return fields;
+}
+
+} // namespace
+
+std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::string_view text)
+{
+    std::vector<ReplayRow> rows;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        const std::vector<std::string_view> fields = blankSeparated(line);
+        if (fields.empty())
+            continue;
+        bool numeric = fields.size() == 2 || fields.size() == 3;
+        for (std::string_view field : fields)
+            numeric = numeric && isNumeric(field);
+        if (!numeric)
+            return ReplayParseError{"line " + std::to_string(lineNumber)
+                                    + " is not an X error, a Y error and a sequence number"};
+        rows.push_back({leadingNumber(fields[0]), leadingNumber(fields[1])});
+    }
+    return rows;
+}
+
+} // namespace velmora

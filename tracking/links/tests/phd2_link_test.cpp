@@ -1,0 +1,343 @@
+#include "phd2_link.h"
+
+#include "fakes.h"
+#include "numbers.h"
+#include "phd2_lines.h"
+#include "scripted_phd2.h"
+#include "tracking_engine.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace velmora;
+namespace phd2 = velmora::test::phd2;
+
+namespace {
+
+Phd2Options fastOptions(quint16 port)
+{
+    Phd2Options options;
+    options.port = port;
+    options.startupWaitMs = 2000;
+    options.connectTimeoutMs = 2000;
+    options.firstRetryMs = 50;
+    options.maxRetryMs = 400;
+    return options;
+}
+
+/// A scripted PHD2, the link to it and a tracking engine polling that link.
+struct Rig {
+    double now = 0; ///< the link's steady time, moved by the ticks
+    test::ScriptedPhd2 server{phd2::catchUpWhileGuiding()};
+    std::unique_ptr<Phd2Link> link;
+    test::EffectLog log;
+    test::RecordingView view{log};
+    test::RecordingSound sound{log};
+    test::ManualClock clock;
+    std::unique_ptr<TrackingEngine> engine;
+
+    explicit Rig(Phd2SessionOptions session = {})
+    {
+        if (!server.listen())
+            qFatal("cannot listen on 127.0.0.1");
+        Phd2Options options = fastOptions(server.port);
+        options.session = session;
+        link = std::make_unique<Phd2Link>(options, [this] { return now; });
+        engine = std::make_unique<TrackingEngine>(*link, clock, sound, view, "rms.wav", "dev.wav");
+    }
+
+    /// Opens the link as start-up does; true once PHD2 has the client and its catch-up is read.
+    bool open()
+    {
+        if (!engine->open_link())
+            return false;
+        return QTest::qWaitFor([this] { return server.hasClient() && link->counters().lines >= 6; });
+    }
+
+    /// Opens the link and starts a recording, as start-up and Start Recording do.
+    bool startRecording()
+    {
+        if (!open())
+            return false;
+        engine->startUpInitialise();
+        engine->armRecording();
+        engine->markRecordingStart();
+        tick(); // the recording's first tick comes before any step
+        return true;
+    }
+
+    void tick()
+    {
+        now += 0.2;
+        clock.now += 0.2f;
+        engine->Timer1_Timer();
+    }
+
+    /// One tick's reads without the engine; the offsets when a fresh step was ready.
+    std::optional<std::pair<double, double>> poll()
+    {
+        now += 0.2;
+        const LinkRead a = link->get(dispid::ReadyA);
+        if (!a || !*toBool(*a.value) || !*toBool(*link->get(dispid::ReadyB).value))
+            return std::nullopt;
+        return std::pair{*toDouble(*link->get(dispid::GuiderXError).value),
+                         *toDouble(*link->get(dispid::GuiderYError).value)};
+    }
+
+    /// The recorded samples, one "x y" per row of the sample table.
+    QStringList samples() const
+    {
+        QStringList rows;
+        for (int row = 1; row <= engine->rec.i; ++row)
+            rows << QStringLiteral("%1 %2").arg(engine->track_data.at(row, SampleTable::XError))
+                        .arg(engine->track_data.at(row, SampleTable::YError));
+        return rows;
+    }
+
+    /// The samples that these offsets are stored as.
+    static QStringList storedAs(const std::vector<std::pair<double, double>> &offsets)
+    {
+        QStringList rows;
+        for (const auto &[x, y] : offsets)
+            rows << QStringLiteral("%1 %2").arg(roundToThousandths(float(x))).arg(roundToThousandths(float(y)));
+        return rows;
+    }
+};
+
+QJsonObject requestObject(const QByteArray &line)
+{
+    return QJsonDocument::fromJson(line).object();
+}
+
+} // namespace
+
+class Phd2LinkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openingFailsWithTheAddressAndTheReasonThenRetries();
+    void eachGuideStepBecomesExactlyOneSample();
+    void aBurstOfTenThousandStepsLosesNone();
+    void aFullQueueIsReported();
+    void badLinesAreSkippedWithoutAStall();
+    void temperatureIsAskedOneRequestAtATime();
+    void phd2QuitsAndComesBackDuringARecording();
+};
+
+void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a port that nobody listens on once the probe is gone
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Phd2Link link(fastOptions(port), [] { return 0.0; });
+    QVERIFY(link.set(dispid::OpenSwitchA, true));
+    const LinkWrite failed = link.set(dispid::OpenSwitchB, true);
+    QVERIFY(!failed);
+    const QString message = QString::fromStdString(failed.error);
+    QVERIFY2(message.contains(QStringLiteral("PHD2 at 127.0.0.1:%1").arg(port)), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(message));
+    QVERIFY(!link.get(dispid::ReadyA)); // nothing to measure, and said so
+
+    // The user starts PHD2 and tries again.
+    test::ScriptedPhd2 server(phd2::catchUpWhileGuiding());
+    QVERIFY(server.listen(port));
+    QVERIFY(link.set(dispid::OpenSwitchB, true));
+    QVERIFY(link.isConnected());
+    QTRY_VERIFY(server.hasClient());
+    QTRY_COMPARE(link.counters().lines, 6L);
+    QCOMPARE(link.statusText(), std::string());
+}
+
+void Phd2LinkTest::eachGuideStepBecomesExactlyOneSample()
+{
+    Rig rig;
+    QVERIFY(rig.startRecording());
+    QCOMPARE(rig.link->counters().lines, 6L); // the connect catch-up
+    QCOMPARE(rig.engine->rec.i, 0);
+
+    const std::vector<std::pair<double, double>> offsets{
+        {-0.22, -0.013}, {0.105, 0.3}, {1.5, -2.25}, {2.8, 3.1}, {0.0, 0.0}, {-0.062, 0.188}};
+    rig.server.send(phd2::guideStep(1, offsets[0].first, offsets[0].second)
+                    + phd2::event("StarLost", "\"Frame\":2,\"Status\":\"Star lost\",\"ErrorCode\":2")
+                    + phd2::guideStep(3, offsets[1].first, offsets[1].second) + phd2::event("Paused")
+                    + phd2::event("Resumed") + phd2::event("GuidingDithered", "\"dx\":3,\"dy\":3")
+                    + phd2::event("SettleBegin") + phd2::guideStep(4, offsets[2].first, offsets[2].second)
+                    + phd2::event("Settling", "\"Distance\":3.5,\"Time\":1,\"SettleTime\":10,\"StarLocked\":true")
+                    + phd2::guideStep(5, offsets[3].first, offsets[3].second)
+                    + phd2::event("SettleDone", "\"Status\":0,\"TotalFrames\":3,\"DroppedFrames\":0")
+                    + phd2::guideStep(6, offsets[4].first, offsets[4].second)
+                    + phd2::guideStep(7, offsets[5].first, offsets[5].second));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 6L);
+    for (int tick = 0; tick < 20; ++tick)
+        rig.tick();
+
+    QCOMPARE(rig.samples(), Rig::storedAs(offsets));
+    QCOMPARE(rig.view.text[Box::Text2], patternFormat(float(offsets.back().first), "#.###"));
+    QVERIFY(rig.view.linkProblems.empty());
+    QCOMPARE(rig.link->statusText(), std::string());
+}
+
+void Phd2LinkTest::aBurstOfTenThousandStepsLosesNone()
+{
+    Rig rig;
+    QVERIFY(rig.open());
+    QVERIFY(!rig.poll());
+
+    constexpr int Burst = 10000;
+    std::string burst;
+    for (int k = 1; k <= Burst; ++k)
+        burst += phd2::guideStep(k, k / 1000.0, -k / 1000.0);
+    rig.server.send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.link->counters().guideSteps, long(Burst), 30000);
+
+    for (int k = 1; k <= Burst; ++k) {
+        const auto step = rig.poll();
+        QVERIFY(step);
+        QCOMPARE(step->first, k / 1000.0);
+        QCOMPARE(step->second, -k / 1000.0);
+    }
+    QVERIFY(!rig.poll());
+    QCOMPARE(rig.link->counters().dropped, 0L);
+    QCOMPARE(rig.link->counters().unreadable, 0L);
+}
+
+void Phd2LinkTest::aFullQueueIsReported()
+{
+    Phd2SessionOptions session;
+    session.queueBound = 100;
+    Rig rig(session);
+    QVERIFY(rig.open());
+    QVERIFY(!rig.poll());
+
+    std::string steps;
+    for (int k = 1; k <= 150; ++k)
+        steps += phd2::guideStep(k, k, 0);
+    rig.server.send(steps);
+    QTRY_COMPARE(rig.link->counters().guideSteps, 150L);
+    QCOMPARE(rig.link->statusText(), std::string("50 guide steps dropped (queue full)"));
+    for (int k = 51; k <= 150; ++k) // the newest are kept, in order
+        QCOMPARE(rig.poll()->first, double(k));
+    QVERIFY(!rig.poll());
+}
+
+void Phd2LinkTest::badLinesAreSkippedWithoutAStall()
+{
+    Rig rig;
+    QVERIFY(rig.startRecording());
+    const std::string cutOff = phd2::guideStep(1, 9, 9).substr(0, 150); // PHD2's send buffer was full
+    const std::string megabyteLine = "{\"Event\":\"Alert\",\"Msg\":\"" + std::string(1 << 20, 'x') + "\"}\r\n";
+    rig.server.send("this is not JSON\r\n" + cutOff + phd2::guideStep(2, 0.2, 0.3)
+                    + phd2::event("NewInPhd2Three", "\"Foo\":1") + megabyteLine
+                    + "{\"Event\":\"GuideStep\",\"Frame\":3}\r\n" + "{\"Event\":" + "\r\n"
+                    + phd2::guideStep(4, 0.4, 0.5));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.link->counters().guideSteps, 2L, 10000);
+    for (int tick = 0; tick < 10; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.2, 0.3}, {0.4, 0.5}}));
+
+    const Phd2Counters &c = rig.link->counters();
+    QCOMPARE(c.unreadable, 4L); // not JSON, cut off, a step without offsets, half an object
+    QCOMPARE(c.oversized, 1L);
+    QCOMPARE(c.unknownEvents, 1L);
+    QCOMPARE(rig.link->statusText(), std::string("5 unreadable lines skipped"));
+
+    // Still connected and still reading.
+    QVERIFY(rig.link->isConnected());
+    rig.server.send(phd2::guideStep(5, 0.6, 0.7));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 3L);
+    rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.2, 0.3}, {0.4, 0.5}, {0.6, 0.7}}));
+}
+
+void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
+{
+    Rig rig;
+    QVERIFY(rig.startRecording());
+    QTRY_COMPARE(rig.server.received.size(), qsizetype(1)); // asked on connect
+    const QJsonObject first = requestObject(rig.server.received[0]);
+    QCOMPARE(first.value("method").toString(), QStringLiteral("get_ccd_temperature"));
+    QVERIFY(first.contains("id"));
+
+    for (int tick = 0; tick < 10; ++tick)
+        rig.tick();
+    QCOMPARE(rig.view.text[Box::Text4], std::string()); // blank until PHD2 answers
+    // Anything the ticks sent would have arrived by the time this round trip ends.
+    rig.server.send(phd2::event("LockPositionSet", "\"X\":1,\"Y\":2"));
+    QTRY_COMPARE(rig.link->counters().lines, 7L);
+    QTest::qWait(50);
+    QCOMPARE(rig.server.received.size(), qsizetype(1));
+
+    // The answer comes after an unrelated event and is matched by its id.
+    rig.server.send(phd2::event("GuideParamChange", "\"Name\":\"x\",\"Value\":1")
+                    + phd2::temperatureReply(first.value("id").toInteger(), -7.5));
+    QTRY_VERIFY(rig.link->get(dispid::Temperature));
+    rig.tick();
+    QCOMPARE(rig.view.text[Box::Text4], std::string("-7.5"));
+
+    // Now and then it is asked again; an error reply means no temperature: a blank box.
+    rig.now += 10;
+    rig.tick();
+    QTRY_COMPARE(rig.server.received.size(), qsizetype(2));
+    const QJsonObject second = requestObject(rig.server.received[1]);
+    QVERIFY(second.value("id").toInteger() != first.value("id").toInteger());
+    rig.server.send(phd2::errorReply(second.value("id").toInteger(), "failed to get sensor temperature"));
+    QTRY_VERIFY(!rig.link->get(dispid::Temperature));
+    rig.tick();
+    QCOMPARE(rig.view.text[Box::Text4], std::string());
+    QVERIFY(rig.view.linkProblems.empty()); // no temperature is no link problem
+}
+
+void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
+{
+    Rig rig;
+    QVERIFY(rig.startRecording());
+    QSignalSpy connection(rig.link.get(), &Phd2Link::connectionChanged);
+    QSignalSpy retries(rig.link.get(), &Phd2Link::reconnectScheduled);
+
+    // Three steps, and PHD2 quits right after sending them.
+    rig.server.send(phd2::guideStep(1, 0.1, 0.1) + phd2::guideStep(2, 0.2, 0.2) + phd2::guideStep(3, 0.3, 0.3));
+    rig.server.quit();
+    QTRY_VERIFY(!rig.link->isConnected());
+    QCOMPARE(connection.size(), qsizetype(1));
+    QCOMPARE(connection.at(0).at(0).toBool(), false);
+    const QString lost = QString::fromStdString(rig.link->statusText());
+    QVERIFY2(lost.startsWith(QStringLiteral("PHD2 at 127.0.0.1:%1: connection lost, reconnecting").arg(rig.server.port)),
+             qPrintable(lost));
+
+    // Reconnection attempts wait longer and longer; the recording goes on without inventing.
+    QTRY_VERIFY(retries.size() >= 3);
+    QCOMPARE(retries.at(0).at(0).toInt(), 50);
+    QCOMPARE(retries.at(1).at(0).toInt(), 100);
+    QCOMPARE(retries.at(2).at(0).toInt(), 200);
+    for (int tick = 0; tick < 20; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}})); // sent before the quit: kept
+    QVERIFY(!rig.view.linkProblems.empty());
+    QVERIFY(QString::fromStdString(rig.view.linkProblems.back()).contains("connection lost"));
+    QCOMPARE(rig.view.text[Box::Text4], std::string());
+
+    // PHD2 comes back on the same port.
+    QVERIFY(rig.server.listen(rig.server.port));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link->isConnected(), 5000);
+    QCOMPARE(rig.link->reconnections(), 1);
+    QCOMPARE(rig.server.connections, 2);
+    QCOMPARE(connection.last().at(0).toBool(), true);
+    QTRY_COMPARE(rig.link->counters().lines, 6L + 3 + 6); // a fresh catch-up
+
+    rig.server.send(phd2::guideStep(1, 0.4, 0.4) + phd2::guideStep(2, 0.5, 0.5));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 5L);
+    for (int tick = 0; tick < 10; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}}));
+    QCOMPARE(rig.view.linkProblems.back(), std::string()); // the problem is cleared
+    QCOMPARE(rig.link->statusText(), std::string());
+}
+
+QTEST_GUILESS_MAIN(Phd2LinkTest)
+#include "phd2_link_test.moc"

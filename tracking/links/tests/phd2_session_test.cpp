@@ -1,0 +1,206 @@
+#include "phd2_session.h"
+
+#include "phd2_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace velmora;
+namespace phd2 = velmora::test::phd2;
+
+namespace {
+
+struct SessionFixture {
+    Phd2Session session;
+    double now = 100;
+
+    explicit SessionFixture(Phd2SessionOptions options = {}) : session(options)
+    {
+        session.connected();
+        session.receive(phd2::catchUpWhileGuiding());
+        EXPECT_FALSE(poll()); // the recording's first tick, before any step
+    }
+
+    /// One tick's reads; the offsets when both flags read True.
+    std::optional<std::pair<double, double>> poll()
+    {
+        now += 0.2;
+        const LinkRead a = session.get(dispid::ReadyA, now);
+        if (!a || !*toBool(*a.value))
+            return std::nullopt;
+        const LinkRead b = session.get(dispid::ReadyB, now);
+        if (!b || !*toBool(*b.value))
+            return std::nullopt;
+        return std::pair{*toDouble(*session.get(dispid::GuiderXError, now).value),
+                         *toDouble(*session.get(dispid::GuiderYError, now).value)};
+    }
+
+    std::vector<std::pair<double, double>> pollAll()
+    {
+        std::vector<std::pair<double, double>> taken;
+        while (const auto m = poll())
+            taken.push_back(*m);
+        return taken;
+    }
+};
+
+using Offsets = std::vector<std::pair<double, double>>;
+
+} // namespace
+
+TEST(Phd2Session, EachGuideStepIsOneMeasurementInOrder)
+{
+    SessionFixture f;
+    f.session.receive(phd2::guideStep(1, 0.1, -0.1) + phd2::guideStep(2, 0.2, -0.2) + phd2::guideStep(3, 0.3, -0.3));
+    EXPECT_EQ(f.poll(), std::pair(0.1, -0.1));
+    EXPECT_EQ(f.poll(), std::pair(0.2, -0.2));
+    EXPECT_EQ(f.poll(), std::pair(0.3, -0.3));
+    EXPECT_FALSE(f.poll());
+    EXPECT_EQ(f.session.counters().guideSteps, 3);
+}
+
+TEST(Phd2Session, FlagsReadTrueOnceForAStep)
+{
+    SessionFixture f;
+    f.session.receive(phd2::guideStep(1, 0.5, 0.25));
+    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true));
+    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true)); // same step, still raised
+    EXPECT_EQ(f.session.get(dispid::ReadyB, f.now).value, LinkValue(true));
+    EXPECT_EQ(f.session.get(dispid::GuiderXError, f.now).value, LinkValue(0.5));
+    EXPECT_EQ(f.session.get(dispid::GuiderYError, f.now).value, LinkValue(0.25));
+    EXPECT_EQ(f.session.get(dispid::ReadyB, f.now).value, LinkValue(false));
+    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(false));
+}
+
+TEST(Phd2Session, OnlyGuideStepsMakeMeasurements)
+{
+    SessionFixture f;
+    f.session.receive(phd2::event("StarLost", "\"Frame\":4,\"Status\":\"Star lost\",\"ErrorCode\":2")
+                      + phd2::event("GuidingStopped") + phd2::event("Paused") + phd2::event("Resumed")
+                      + phd2::event("GuidingDithered", "\"dx\":3,\"dy\":-3") + phd2::event("SettleBegin")
+                      + phd2::event("Settling", "\"Distance\":4.2,\"Time\":1,\"SettleTime\":10,\"StarLocked\":true")
+                      + phd2::guideStep(7, 2.5, -2.0) // during settling: a measurement like any other
+                      + phd2::event("SettleDone", "\"Status\":0,\"TotalFrames\":5,\"DroppedFrames\":0")
+                      + phd2::event("Alert", "\"Msg\":\"hello\",\"Type\":\"info\"")
+                      + phd2::event("LoopingExposures", "\"Frame\":3"));
+    EXPECT_EQ(f.pollAll(), (Offsets{{2.5, -2.0}}));
+}
+
+TEST(Phd2Session, GuiderStateFollowsTheEvents)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {phd2::event("StarLost"), "star lost"},
+        {phd2::event("GuidingStopped"), "guiding stopped"},
+        {phd2::event("Paused"), "guiding paused"},
+        {phd2::event("Paused") + phd2::event("Resumed"), ""},
+        {phd2::event("StarLost") + phd2::guideStep(1, 0, 0), ""},
+        {phd2::event("AppState", "\"State\":\"Looping\""), "looping exposures, not guiding"},
+        {phd2::event("AppState", "\"State\":\"Stopped\""), "not guiding"},
+        {phd2::event("Settling", "\"Distance\":1"), ""}, // settling is still guiding
+    };
+    for (const auto &[lines, state] : cases) {
+        SessionFixture f;
+        f.session.receive(lines);
+        EXPECT_EQ(f.session.guiderState(), state) << lines;
+    }
+}
+
+TEST(Phd2Session, BadLinesAreSkippedAndCounted)
+{
+    SessionFixture f;
+    const std::string step = phd2::guideStep(2, 0.2, 0.3);
+    const std::string cutOff = phd2::guideStep(1, 9, 9).substr(0, 120); // no line end: runs into the next
+    f.session.receive("garbage\r\n" + cutOff + step + phd2::event("BrandNewEvent") + "{\"Event\":\"GuideStep\"}\r\n"
+                      + std::string(100 * 1024, 'z') + "\r\n" + phd2::guideStep(3, 0.4, 0.5));
+    EXPECT_EQ(f.pollAll(), (Offsets{{0.2, 0.3}, {0.4, 0.5}}));
+    const Phd2Counters &c = f.session.counters();
+    EXPECT_EQ(c.unreadable, 3); // garbage, the cut-off line, the step without offsets
+    EXPECT_EQ(c.oversized, 1);
+    EXPECT_EQ(c.unknownEvents, 1);
+    EXPECT_EQ(c.guideSteps, 2);
+}
+
+TEST(Phd2Session, FullQueueDropsTheOldestAndCountsThem)
+{
+    Phd2SessionOptions options;
+    options.queueBound = 4;
+    SessionFixture f(options);
+    for (int k = 1; k <= 6; ++k)
+        f.session.receive(phd2::guideStep(k, k, -k));
+    EXPECT_EQ(f.session.counters().dropped, 2);
+    EXPECT_EQ(f.pollAll(), (Offsets{{3, -3}, {4, -4}, {5, -5}, {6, -6}}));
+}
+
+TEST(Phd2Session, StepsWaitingWhenTheConnectionEndsAreStillDelivered)
+{
+    SessionFixture f;
+    f.session.receive(phd2::guideStep(1, 0.1, 0.1) + phd2::guideStep(2, 0.2, 0.2) + "{\"Event\":\"Gui");
+    f.session.disconnected("PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
+    EXPECT_EQ(f.poll(), std::pair(0.1, 0.1));
+    EXPECT_EQ(f.poll(), std::pair(0.2, 0.2));
+    const LinkRead r = f.session.get(dispid::ReadyA, f.now);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, "PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
+    EXPECT_EQ(f.session.counters().unreadable, 1); // the half line the connection took with it
+
+    f.session.connected();
+    f.session.receive(phd2::guideStep(1, 0.3, 0.3)); // the next connection's half line is not glued on
+    EXPECT_EQ(f.poll(), std::pair(0.3, 0.3));
+}
+
+TEST(Phd2Session, StepsFromAPauseInPollingAreStaleButTheNewest)
+{
+    SessionFixture f;
+    f.now += 60; // no recording for a minute
+    for (int k = 1; k <= 30; ++k)
+        f.session.receive(phd2::guideStep(k, k, 0));
+    EXPECT_EQ(f.pollAll(), (Offsets{{30, 0}}));
+    EXPECT_EQ(f.session.counters().stale, 29);
+    EXPECT_EQ(f.session.counters().dropped, 0);
+}
+
+TEST(Phd2Session, TemperatureOneRequestAtATime)
+{
+    SessionFixture f;
+    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now)); // nothing known yet
+
+    const auto first = f.session.temperatureRequest(f.now);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, ccdTemperatureRequest(1));
+    EXPECT_FALSE(f.session.temperatureRequest(f.now + 5)); // still unanswered
+
+    f.session.receive(phd2::temperatureReply(99, 30.0)); // not our request
+    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
+    f.session.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
+    EXPECT_EQ(f.session.get(dispid::Temperature, f.now).value, LinkValue(-12.3));
+
+    EXPECT_FALSE(f.session.temperatureRequest(f.now + 9)); // asked now and then, not every tick
+    const auto second = f.session.temperatureRequest(f.now + 10);
+    ASSERT_TRUE(second);
+    f.session.receive(phd2::errorReply(2, "failed to get sensor temperature"));
+    const LinkRead none = f.session.get(dispid::Temperature, f.now);
+    EXPECT_FALSE(none); // shown blank, not 0
+    EXPECT_EQ(none.error, "PHD2: failed to get sensor temperature");
+}
+
+TEST(Phd2Session, ALostTemperatureRequestIsAskedAgain)
+{
+    SessionFixture f;
+    ASSERT_TRUE(f.session.temperatureRequest(f.now));
+    EXPECT_FALSE(f.session.temperatureRequest(f.now + 14));
+    EXPECT_TRUE(f.session.temperatureRequest(f.now + 15));
+}
+
+TEST(Phd2Session, NoTemperatureWhileDisconnected)
+{
+    SessionFixture f;
+    ASSERT_TRUE(f.session.temperatureRequest(f.now));
+    f.session.receive(phd2::temperatureReply(1, 5.0));
+    f.session.disconnected("gone");
+    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
+    EXPECT_FALSE(f.session.temperatureRequest(f.now + 60));
+    f.session.connected();
+    EXPECT_TRUE(f.session.temperatureRequest(f.now + 60)); // asked at once on a new connection
+}

@@ -1,0 +1,179 @@
+#include "replay_link.h"
+#include "replay_rows.h"
+
+#include "fakes.h"
+#include "numbers.h"
+#include "tracking_data_file.h"
+#include "tracking_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace velmora;
+
+namespace {
+
+std::vector<ReplayRow> rowsOf(std::string_view text)
+{
+    auto parsed = parseReplayRows(text);
+    if (auto *error = std::get_if<ReplayParseError>(&parsed)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    return std::get<std::vector<ReplayRow>>(parsed);
+}
+
+std::string writeFile(const QTemporaryDir &dir, const QString &name, const std::string &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+    return path.toStdString();
+}
+
+struct ReplayFixture {
+    double now = 0;
+    QTemporaryDir dir;
+    std::string path;
+    ReplayLink link;
+
+    ReplayFixture(const std::string &text, double cycle = 2.0)
+        : path(writeFile(dir, "run1.txt", text)), link({path, cycle}, [this] { return now; })
+    {
+    }
+    std::optional<std::pair<double, double>> poll()
+    {
+        if (!*toBool(*link.get(dispid::ReadyA).value) || !*toBool(*link.get(dispid::ReadyB).value))
+            return std::nullopt;
+        return std::pair{*toDouble(*link.get(dispid::GuiderXError).value),
+                         *toDouble(*link.get(dispid::GuiderYError).value)};
+    }
+};
+
+} // namespace
+
+TEST(ReplayRows, ReadsTheXAndYColumns)
+{
+    const auto rows = rowsOf(" .125 -.5  2 \r\n-1.5E-04  0  1 \r\n\r\n 3 4\n   \n");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[0].x, 0.125);
+    EXPECT_DOUBLE_EQ(rows[0].y, -0.5);
+    EXPECT_DOUBLE_EQ(rows[1].x, -1.5e-4);
+    EXPECT_DOUBLE_EQ(rows[2].y, 4);
+    EXPECT_TRUE(rowsOf("").empty()); // a recording without a sample
+}
+
+TEST(ReplayRows, RejectsWhatIsNotATrackingDataFile)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {" 1  2  1 \r\nhello world\r\n", "line 2"},
+        {" 1 \r\n", "line 1"},
+        {" 1 2 3 4 \r\n", "line 1"},
+        {" 1 2 x \r\n", "line 1"},
+        {"1,2,3\r\n", "line 1"},
+        {std::string("\x89PNG\r\n\x1a\n", 8), "line 1"},
+    };
+    for (const auto &[text, where] : cases) {
+        auto parsed = parseReplayRows(text);
+        ASSERT_TRUE(std::holds_alternative<ReplayParseError>(parsed)) << text;
+        EXPECT_NE(std::get<ReplayParseError>(parsed).message.find(where), std::string::npos) << text;
+    }
+}
+
+TEST(ReplayLink, ServesOneRowPerGuideCycleThenNoMore)
+{
+    ReplayFixture f(" .1 -.1  1 \r\n .2 -.2  1 \r\n .3 -.3  2 \r\n", 2.0);
+    EXPECT_FALSE(f.poll()); // not opened
+    ASSERT_TRUE(f.link.set(dispid::OpenSwitchA, true));
+    ASSERT_TRUE(f.link.set(dispid::OpenSwitchB, true));
+
+    std::vector<std::pair<double, double>> served;
+    for (int tick = 0; tick < 60; ++tick) { // 12 s of 200 ms ticks
+        f.now += 0.2;
+        if (auto m = f.poll())
+            served.push_back(*m);
+        if (tick == 18) { // 3.8 s: one cycle's row so far
+            EXPECT_EQ(served.size(), 1u);
+        }
+    }
+    EXPECT_EQ(served, (std::vector<std::pair<double, double>>{{0.1, -0.1}, {0.2, -0.2}, {0.3, -0.3}}));
+    EXPECT_EQ(f.link.rowsServed(), 3u);
+    EXPECT_EQ(f.link.statusText(), "Replay of run1.txt finished: 3 rows served");
+    EXPECT_FALSE(f.link.get(dispid::Temperature)); // no temperature: a blank box
+}
+
+TEST(ReplayLink, NoRowIsSkippedWhenTheTicksComeLate)
+{
+    ReplayFixture f(" 1 1 1 \r\n 2 2 1 \r\n 3 3 1 \r\n", 0.1);
+    ASSERT_TRUE(f.link.set(dispid::OpenSwitchB, true));
+    f.now += 30; // no recording for a while
+    EXPECT_EQ(f.poll(), std::pair(1.0, 1.0));
+    EXPECT_FALSE(f.poll()); // the next one a cycle later, not at once
+    f.now += 0.1;
+    EXPECT_EQ(f.poll(), std::pair(2.0, 2.0));
+    EXPECT_EQ(f.link.statusText(), "Replay of run1.txt: 2 of 3 rows");
+}
+
+TEST(ReplayLink, FileProblemsFailTheOpening)
+{
+    QTemporaryDir dir;
+    const std::string missing = QDir(dir.path()).filePath("nothing-here.txt").toStdString();
+    ReplayLink absent({missing, 2.0}, [] { return 0.0; });
+    const LinkWrite w = absent.set(dispid::OpenSwitchB, true);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(w.error, "Cannot read " + missing + ": No such file or directory");
+
+    const std::string bad = writeFile(dir, "config.txt", " 200  5  0  1 \r\n");
+    ReplayLink wrong({bad, 2.0}, [] { return 0.0; });
+    const LinkWrite w2 = wrong.set(dispid::OpenSwitchB, true);
+    EXPECT_FALSE(w2);
+    EXPECT_EQ(w2.error, "Cannot replay " + bad + ": it is not a tracking data file (line 1 is not an X error,"
+                        " a Y error and a sequence number)");
+    EXPECT_FALSE(wrong.get(dispid::ReadyA).value == LinkValue(true));
+
+    // Fixed on disk, the same link opens on the next try.
+    writeFile(dir, "config.txt", " .5 .25 1 \r\n");
+    EXPECT_TRUE(wrong.set(dispid::OpenSwitchB, true));
+    EXPECT_EQ(wrong.rowCount(), 1u);
+}
+
+TEST(ReplayLink, ASavedRecordingComesBackAsTheSameSamples)
+{
+    // A recording as the engine stores it, saved as the save prompt writes it.
+    SampleTable saved;
+    const float xs[] = {0.125f, -0.5f, 1.062f, 0.0f, -2.25f, 0.333f, 3.5f};
+    const float ys[] = {-0.5f, 0.75f, -0.031f, 0.2f, 0.0f, -1.999f, 0.001f};
+    const int count = int(std::size(xs));
+    for (int row = 1; row <= count; ++row) {
+        saved.set(row, SampleTable::XError, xs[row - 1]);
+        saved.set(row, SampleTable::YError, ys[row - 1]);
+        saved.set(row, SampleTable::Sequence, 1);
+    }
+    ReplayFixture f(trackingDataText(saved, count), 2.0);
+
+    test::EffectLog log;
+    test::RecordingView view(log);
+    test::RecordingSound sound(log);
+    test::ManualClock clock;
+    TrackingEngine engine(f.link, clock, sound, view, "rms.wav", "dev.wav");
+    ASSERT_TRUE(engine.open_link());
+    engine.startUpInitialise();
+    engine.armRecording();
+    engine.markRecordingStart();
+    for (int tick = 0; tick < 100; ++tick) { // 20 s: more than seven cycles
+        f.now += 0.2;
+        clock.now += 0.2f;
+        engine.Timer1_Timer();
+    }
+    ASSERT_EQ(engine.rec.i, count);
+    for (int row = 1; row <= count; ++row) {
+        EXPECT_EQ(engine.track_data.at(row, SampleTable::XError), xs[row - 1]) << row;
+        EXPECT_EQ(engine.track_data.at(row, SampleTable::YError), ys[row - 1]) << row;
+    }
+    EXPECT_EQ(view.text[Box::Text4], ""); // no temperature in a file: blank, not 0
+    EXPECT_TRUE(view.linkProblems.empty());
+}
