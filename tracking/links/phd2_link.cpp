@@ -64,6 +64,7 @@ LinkWrite Phd2Link::set(int dispatchId, const LinkValue &)
             ? "no answer within " + std::to_string(m_options.startupWaitMs / 1000) + " s"
             : m_socket->errorString().toStdString();
         m_socket->abort();
+        m_openFailure = reason;
         return LinkWrite::failed("Cannot connect to " + describe() + ": " + reason
                                  + ". Make sure PHD2 is running and its server is enabled"
                                    " (Tools > Enable Server), then try again.");
@@ -155,7 +156,7 @@ std::string Phd2Link::lossText() const
 std::string Phd2Link::statusText() const
 {
     if (!m_opened)
-        return {};
+        return m_openFailure.empty() ? std::string() : describe() + ": not connected (" + m_openFailure + ")";
     std::string text = m_state == State::Connected ? std::string() : lossText();
     const auto add = [&text](const std::string &part) { text += (text.empty() ? "" : "; ") + part; };
     if (m_state == State::Connected && !m_session.guiderState().empty())

@@ -73,6 +73,7 @@ private:
     int m_nextRetryMs;
     int m_reconnections = 0;
     std::string m_lossReason;
+    std::string m_openFailure; ///< why the last opening failed
 };
 
 } // namespace velmora

@@ -143,6 +143,8 @@ void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
     QVERIFY2(message.contains(QStringLiteral("PHD2 at 127.0.0.1:%1").arg(port)), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(message));
     QVERIFY(!link.get(dispid::ReadyA)); // nothing to measure, and said so
+    QCOMPARE(QString::fromStdString(link.statusText()),
+             QStringLiteral("PHD2 at 127.0.0.1:%1: not connected (Connection refused)").arg(port));
 
     // The user starts PHD2 and tries again.
     test::ScriptedPhd2 server(phd2::catchUpWhileGuiding());

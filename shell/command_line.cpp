@@ -1,0 +1,155 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr double MinGuideCycleSeconds = 0.01;
+constexpr double MaxGuideCycleSeconds = 3600;
+
+const char *const HelpText = R"(Usage: velmora [options]
+
+Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
+along X and Y and shows it live, with statistics, graphs and alerts.
+
+Options:
+  --link LINK            the guider to read (default: sim)
+  --guide-cycle SECONDS  seconds between two measurements of the simulator or the replay
+                         (default: 2)
+  --seed N               the simulator's random seed: the same seed gives the same run
+                         (default: 1)
+  -h, --help             show this help and exit
+
+Links:
+  sim                    the built-in simulated guider
+  phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
+  phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
+  replay:FILE            the X and Y columns of a saved tracking data file, one row per
+                         guide cycle
+
+Examples:
+  velmora
+  velmora --link sim --guide-cycle 0.2 --seed 7
+  velmora --link phd2
+  velmora --link phd2:192.168.1.20:4401
+  velmora --link replay:night1.txt --guide-cycle 0.5
+)";
+
+/// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
+QString parsePhd2Address(const QString &address, LinkOptions &link)
+{
+    QString host = address;
+    QString port;
+    if (address.startsWith('[')) {
+        const qsizetype close = address.indexOf(']');
+        if (close < 0)
+            return QStringLiteral("Bad PHD2 address '%1': no ']' after the IPv6 address.").arg(address);
+        host = address.mid(1, close - 1);
+        const QString rest = address.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(':'))
+            return QStringLiteral("Bad PHD2 address '%1'.").arg(address);
+        port = rest.mid(1);
+        if (rest == QLatin1String(":"))
+            return QStringLiteral("Bad PHD2 address '%1': the port is missing after ':'.").arg(address);
+    } else if (address.count(':') == 1) { // more than one is an IPv6 address without a port
+        host = address.section(':', 0, 0);
+        port = address.section(':', 1);
+        if (port.isEmpty())
+            return QStringLiteral("Bad PHD2 address '%1': the port is missing after ':'.").arg(address);
+    }
+    if (host.isEmpty())
+        return QStringLiteral("Bad PHD2 address '%1': the host is missing.").arg(address);
+    link.host = host.toStdString();
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint value = port.toUInt(&ok);
+        if (!ok || value < 1 || value > 65535)
+            return QStringLiteral("Bad PHD2 port '%1': give a number from 1 to 65535.").arg(port);
+        link.port = std::uint16_t(value);
+    }
+    return {};
+}
+
+/// Reads the value of --link; the error when bad.
+QString parseLink(const QString &value, LinkOptions &link)
+{
+    const QString name = value.section(':', 0, 0).toLower();
+    const QString rest = value.section(':', 1);
+    if (name == QLatin1String("sim") && !value.contains(':')) {
+        link.kind = LinkOptions::Kind::Simulator;
+        return {};
+    }
+    if (name == QLatin1String("phd2")) {
+        link.kind = LinkOptions::Kind::Phd2;
+        return value.contains(':') ? parsePhd2Address(rest, link) : QString();
+    }
+    if (name == QLatin1String("replay")) {
+        if (rest.isEmpty())
+            return QStringLiteral("--link replay needs a file: --link replay:FILE.");
+        link.kind = LinkOptions::Kind::Replay;
+        link.replayFile = rest.toStdString();
+        return {};
+    }
+    return QStringLiteral("Unknown link '%1': choose sim, phd2, phd2:HOST:PORT or replay:FILE.").arg(value);
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine result;
+    result.helpText = QString::fromUtf8(HelpText);
+
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption link(QStringLiteral("link"), QString(), QStringLiteral("LINK"));
+    const QCommandLineOption cycle(QStringLiteral("guide-cycle"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, link, cycle, seed});
+
+    const auto fail = [&result](const QString &message) {
+        result.error = message;
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        result.showHelp = true;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+
+    if (parser.isSet(link)) {
+        if (const QString error = parseLink(parser.value(link), result.link); !error.isEmpty())
+            return fail(error);
+    }
+    const LinkOptions::Kind kind = result.link.kind;
+    if (parser.isSet(cycle)) {
+        if (kind == LinkOptions::Kind::Phd2)
+            return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace."));
+        bool ok = false;
+        const double seconds = parser.value(cycle).toDouble(&ok);
+        if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))
+            return fail(QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
+                            .arg(parser.value(cycle)).arg(MinGuideCycleSeconds).arg(MaxGuideCycleSeconds));
+        result.link.guideCycleSeconds = seconds;
+    }
+    if (parser.isSet(seed)) {
+        if (kind != LinkOptions::Kind::Simulator)
+            return fail(QStringLiteral("--seed applies to the simulator (--link sim) only."));
+        bool ok = false;
+        const uint value = parser.value(seed).toUInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
+                            .arg(parser.value(seed)));
+        result.link.seed = value;
+    }
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "link_factory.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+/// What the command line asks for.
+struct CommandLine {
+    LinkOptions link;   ///< the guider link and its options
+    bool showHelp = false; ///< --help: print helpText and exit with status 0
+    QString helpText;   ///< the usage, every link with an example
+    QString error;      ///< empty, or a bad option or value: print it and exit with status 2
+};
+
+/// Parses the program's arguments, the program's name first, as QCoreApplication::arguments()
+/// gives them (Qt's own options such as -platform already taken out).
+CommandLine parseCommandLine(const QStringList &arguments);
+
+} // namespace velmora
