@@ -60,7 +60,7 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
     const std::pair<QStringList, QString> cases[] = {
         {{"--colour", "red"}, "Unknown option 'colour'"},
         {{"--link"}, "Missing value after '--link'"},
-        {{"--link", "maxim"}, "Unknown link 'maxim'"},
+        {{"--link", "indi"}, "Unknown link 'indi'"},
         {{"--link", "sim:fast"}, "Unknown link 'sim:fast'"},
         {{"--link", "replay:"}, "--link replay needs a file"},
         {{"--link", "phd2:"}, "the host is missing"},

@@ -104,7 +104,7 @@ void Phd2Link::onReadyRead()
 {
     const long linesBefore = m_session.counters().lines;
     const QByteArray bytes = m_socket->readAll();
-    m_session.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    m_session.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_now());
     // A server that talks is a server that stays: back to short delays.
     if (m_session.counters().lines > linesBefore)
         m_nextRetryMs = m_options.firstRetryMs;

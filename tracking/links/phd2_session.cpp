@@ -73,18 +73,18 @@ void Phd2Session::disconnected(std::string reason)
     m_pendingRequestId = -1;
 }
 
-void Phd2Session::receive(std::string_view bytes)
+void Phd2Session::receive(std::string_view bytes, double now)
 {
-    m_framer.feed(bytes, [this](std::string_view line) { handleLine(line); });
+    m_framer.feed(bytes, [this, now](std::string_view line) { handleLine(line, now); });
     m_counters.oversized = m_framer.oversized();
 }
 
-void Phd2Session::handleLine(std::string_view line)
+void Phd2Session::handleLine(std::string_view line, double now)
 {
     ++m_counters.lines;
     const Phd2Message message = classifyPhd2Line(line);
     if (message.kind != Phd2Message::Kind::Malformed) {
-        handleMessage(message);
+        handleMessage(message, now);
         return;
     }
     ++m_counters.unreadable;
@@ -92,15 +92,20 @@ void Phd2Session::handleLine(std::string_view line)
     if (const std::string_view tail = trailingPhd2Message(line); !tail.empty()) {
         const Phd2Message recovered = classifyPhd2Line(tail);
         if (recovered.kind != Phd2Message::Kind::Malformed)
-            handleMessage(recovered);
+            handleMessage(recovered, now);
     }
 }
 
-void Phd2Session::handleMessage(const Phd2Message &message)
+void Phd2Session::handleMessage(const Phd2Message &message, double now)
 {
     switch (message.kind) {
     case Phd2Message::Kind::GuideStep:
         ++m_counters.guideSteps;
+        // While nobody polls (no recording) only the newest step can matter.
+        if (pollingPaused(now)) {
+            m_counters.stale += long(m_queue.size());
+            m_queue.clear();
+        }
         m_queue.push({message.dx, message.dy});
         m_counters.dropped = m_queue.dropped();
         break;
@@ -149,18 +154,16 @@ std::optional<std::string> Phd2Session::temperatureRequest(double now)
 
 LinkRead Phd2Session::readyA(double now)
 {
-    if (m_flagsRaised)
+    if (m_flags.raised())
         return LinkRead::ok(true);
     // Steps that came while nobody polled (no recording) are stale; as a guider offers only
     // its latest measurement, only the newest is kept for the first tick.
-    const bool afterPause = !m_lastPoll || now - *m_lastPoll > m_options.pollPauseSeconds;
-    m_lastPoll = now;
-    if (afterPause)
+    if (pollingPaused(now))
         m_counters.stale += long(m_queue.keepNewestOnly());
+    m_lastPoll = now;
 
     if (const std::optional<QueuedStep> step = m_queue.pop()) {
-        m_current = step;
-        m_flagsRaised = true;
+        m_flags.raise(step->dx, step->dy);
         return LinkRead::ok(true);
     }
     if (!m_online)
@@ -168,21 +171,20 @@ LinkRead Phd2Session::readyA(double now)
     return LinkRead::ok(false);
 }
 
+bool Phd2Session::pollingPaused(double now) const
+{
+    return !m_lastPoll || now - *m_lastPoll > m_options.pollPauseSeconds;
+}
+
 LinkRead Phd2Session::get(int dispatchId, double now)
 {
     switch (dispatchId) {
     case dispid::ReadyA:
         return readyA(now);
-    case dispid::ReadyB: {
-        const bool raised = m_flagsRaised;
-        m_flagsRaised = false;
-        return LinkRead::ok(raised);
-    }
+    case dispid::ReadyB:
     case dispid::GuiderXError:
     case dispid::GuiderYError:
-        if (!m_current)
-            return LinkRead::failed("PHD2 has sent no guide step yet");
-        return LinkRead::ok(dispatchId == dispid::GuiderXError ? m_current->dx : m_current->dy);
+        return m_flags.read(dispatchId, "PHD2 has sent no guide step yet");
     case dispid::Temperature:
         if (!m_temperature)
             return LinkRead::failed(m_temperatureProblem);

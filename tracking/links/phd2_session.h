@@ -2,6 +2,7 @@
 
 #include "line_framer.h"
 #include "link.h"
+#include "measurement_flags.h"
 #include "phd2_message.h"
 #include "step_queue.h"
 
@@ -44,8 +45,8 @@ public:
     /// already received still wait for their ticks. `reason` is what reads fail with once
     /// those are taken.
     void disconnected(std::string reason);
-    /// Bytes read from the socket.
-    void receive(std::string_view bytes);
+    /// Bytes read from the socket at `now` (monotonic seconds).
+    void receive(std::string_view bytes, double now);
 
     /// Reads a property as the tick does, `now` in monotonic seconds.
     LinkRead get(int dispatchId, double now);
@@ -60,10 +61,11 @@ public:
     std::size_t waitingSteps() const { return m_queue.size(); }
 
 private:
-    void handleLine(std::string_view line);
-    void handleMessage(const Phd2Message &message);
+    void handleLine(std::string_view line, double now);
+    void handleMessage(const Phd2Message &message, double now);
     void handleReply(const Phd2Message &message);
     LinkRead readyA(double now);
+    bool pollingPaused(double now) const;
 
     Phd2SessionOptions m_options;
     LineFramer m_framer;
@@ -73,9 +75,8 @@ private:
     std::string m_offlineReason = "PHD2 is not connected";
     std::string m_guiderState;
 
-    std::optional<double> m_lastPoll;   ///< when the tick last asked for a measurement
-    std::optional<QueuedStep> m_current; ///< the measurement the flags were raised for
-    bool m_flagsRaised = false;          ///< 28 read True, 52 not yet
+    std::optional<double> m_lastPoll; ///< when the tick last asked for a measurement
+    MeasurementFlags m_flags;
 
     std::optional<double> m_temperature;
     std::string m_temperatureProblem = "PHD2 has not reported a camera temperature";

@@ -55,13 +55,13 @@ LinkWrite ReplayLink::set(int dispatchId, const LinkValue &)
 
 LinkRead ReplayLink::readyA()
 {
-    if (m_flagsRaised)
+    if (m_flags.raised())
         return LinkRead::ok(true);
     const double now = m_now();
     if (!m_opened || m_next >= m_rows.size() || now < m_nextDue)
         return LinkRead::ok(false);
-    m_current = m_rows[m_next++];
-    m_flagsRaised = true;
+    m_flags.raise(m_rows[m_next].x, m_rows[m_next].y);
+    ++m_next;
     // Keep the cadence when the ticks keep up; after a pause (no recording) start afresh.
     const double cycle = m_options.guideCycleSeconds;
     m_nextDue = now - m_nextDue < cycle ? m_nextDue + cycle : now + cycle;
@@ -73,16 +73,10 @@ LinkRead ReplayLink::get(int dispatchId)
     switch (dispatchId) {
     case dispid::ReadyA:
         return readyA();
-    case dispid::ReadyB: {
-        const bool raised = m_flagsRaised;
-        m_flagsRaised = false;
-        return LinkRead::ok(raised);
-    }
+    case dispid::ReadyB:
     case dispid::GuiderXError:
     case dispid::GuiderYError:
-        if (!m_current)
-            return LinkRead::failed("the replay has served no row yet");
-        return LinkRead::ok(dispatchId == dispid::GuiderXError ? m_current->x : m_current->y);
+        return m_flags.read(dispatchId, "the replay has served no row yet");
     case dispid::Temperature:
         return LinkRead::failed("a tracking data file holds no temperature");
     default:

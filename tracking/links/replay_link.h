@@ -1,10 +1,10 @@
 #pragma once
 
 #include "link.h"
+#include "measurement_flags.h"
 #include "replay_rows.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,7 @@ private:
     bool m_opened = false;
     std::size_t m_next = 0;  ///< the next row to serve
     double m_nextDue = 0;    ///< when it becomes fresh
-    std::optional<ReplayRow> m_current;
-    bool m_flagsRaised = false;
+    MeasurementFlags m_flags;
 };
 
 } // namespace velmora

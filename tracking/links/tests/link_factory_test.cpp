@@ -1,5 +1,7 @@
 #include "link_factory.h"
 
+#include "poll.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -37,8 +39,8 @@ TEST(LinkFactory, SimulatorTakesItsCycleAndSeed)
         std::vector<double> xs;
         for (int tick = 0; tick < 26; ++tick) { // 5.2 s of 200 ms ticks: ten half-second cycles
             now += 0.2;
-            if (*toBool(*link->get(dispid::ReadyA).value) && *toBool(*link->get(dispid::ReadyB).value))
-                xs.push_back(*toDouble(*link->get(dispid::GuiderXError).value));
+            if (const auto m = test::pollOnce(*link))
+                xs.push_back(m->first);
         }
         return xs;
     };

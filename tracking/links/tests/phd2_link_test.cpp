@@ -3,6 +3,7 @@
 #include "fakes.h"
 #include "numbers.h"
 #include "phd2_lines.h"
+#include "poll.h"
 #include "scripted_phd2.h"
 #include "tracking_engine.h"
 
@@ -81,11 +82,7 @@ struct Rig {
     std::optional<std::pair<double, double>> poll()
     {
         now += 0.2;
-        const LinkRead a = link->get(dispid::ReadyA);
-        if (!a || !*toBool(*a.value) || !*toBool(*link->get(dispid::ReadyB).value))
-            return std::nullopt;
-        return std::pair{*toDouble(*link->get(dispid::GuiderXError).value),
-                         *toDouble(*link->get(dispid::GuiderYError).value)};
+        return test::pollOnce(*link);
     }
 
     /// The recorded samples, one "x y" per row of the sample table.

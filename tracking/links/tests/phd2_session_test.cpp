@@ -19,9 +19,11 @@ struct SessionFixture {
     explicit SessionFixture(Phd2SessionOptions options = {}) : session(options)
     {
         session.connected();
-        session.receive(phd2::catchUpWhileGuiding());
+        receive(phd2::catchUpWhileGuiding());
         EXPECT_FALSE(poll()); // the recording's first tick, before any step
     }
+
+    void receive(const std::string &bytes) { session.receive(bytes, now); }
 
     /// One tick's reads; the offsets when both flags read True.
     std::optional<std::pair<double, double>> poll()
@@ -53,7 +55,7 @@ using Offsets = std::vector<std::pair<double, double>>;
 TEST(Phd2Session, EachGuideStepIsOneMeasurementInOrder)
 {
     SessionFixture f;
-    f.session.receive(phd2::guideStep(1, 0.1, -0.1) + phd2::guideStep(2, 0.2, -0.2) + phd2::guideStep(3, 0.3, -0.3));
+    f.receive(phd2::guideStep(1, 0.1, -0.1) + phd2::guideStep(2, 0.2, -0.2) + phd2::guideStep(3, 0.3, -0.3));
     EXPECT_EQ(f.poll(), std::pair(0.1, -0.1));
     EXPECT_EQ(f.poll(), std::pair(0.2, -0.2));
     EXPECT_EQ(f.poll(), std::pair(0.3, -0.3));
@@ -64,7 +66,7 @@ TEST(Phd2Session, EachGuideStepIsOneMeasurementInOrder)
 TEST(Phd2Session, FlagsReadTrueOnceForAStep)
 {
     SessionFixture f;
-    f.session.receive(phd2::guideStep(1, 0.5, 0.25));
+    f.receive(phd2::guideStep(1, 0.5, 0.25));
     EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true));
     EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true)); // same step, still raised
     EXPECT_EQ(f.session.get(dispid::ReadyB, f.now).value, LinkValue(true));
@@ -77,7 +79,7 @@ TEST(Phd2Session, FlagsReadTrueOnceForAStep)
 TEST(Phd2Session, OnlyGuideStepsMakeMeasurements)
 {
     SessionFixture f;
-    f.session.receive(phd2::event("StarLost", "\"Frame\":4,\"Status\":\"Star lost\",\"ErrorCode\":2")
+    f.receive(phd2::event("StarLost", "\"Frame\":4,\"Status\":\"Star lost\",\"ErrorCode\":2")
                       + phd2::event("GuidingStopped") + phd2::event("Paused") + phd2::event("Resumed")
                       + phd2::event("GuidingDithered", "\"dx\":3,\"dy\":-3") + phd2::event("SettleBegin")
                       + phd2::event("Settling", "\"Distance\":4.2,\"Time\":1,\"SettleTime\":10,\"StarLocked\":true")
@@ -102,7 +104,7 @@ TEST(Phd2Session, GuiderStateFollowsTheEvents)
     };
     for (const auto &[lines, state] : cases) {
         SessionFixture f;
-        f.session.receive(lines);
+        f.receive(lines);
         EXPECT_EQ(f.session.guiderState(), state) << lines;
     }
 }
@@ -112,7 +114,7 @@ TEST(Phd2Session, BadLinesAreSkippedAndCounted)
     SessionFixture f;
     const std::string step = phd2::guideStep(2, 0.2, 0.3);
     const std::string cutOff = phd2::guideStep(1, 9, 9).substr(0, 120); // no line end: runs into the next
-    f.session.receive("garbage\r\n" + cutOff + step + phd2::event("BrandNewEvent") + "{\"Event\":\"GuideStep\"}\r\n"
+    f.receive("garbage\r\n" + cutOff + step + phd2::event("BrandNewEvent") + "{\"Event\":\"GuideStep\"}\r\n"
                       + std::string(100 * 1024, 'z') + "\r\n" + phd2::guideStep(3, 0.4, 0.5));
     EXPECT_EQ(f.pollAll(), (Offsets{{0.2, 0.3}, {0.4, 0.5}}));
     const Phd2Counters &c = f.session.counters();
@@ -128,7 +130,7 @@ TEST(Phd2Session, FullQueueDropsTheOldestAndCountsThem)
     options.queueBound = 4;
     SessionFixture f(options);
     for (int k = 1; k <= 6; ++k)
-        f.session.receive(phd2::guideStep(k, k, -k));
+        f.receive(phd2::guideStep(k, k, -k));
     EXPECT_EQ(f.session.counters().dropped, 2);
     EXPECT_EQ(f.pollAll(), (Offsets{{3, -3}, {4, -4}, {5, -5}, {6, -6}}));
 }
@@ -136,7 +138,7 @@ TEST(Phd2Session, FullQueueDropsTheOldestAndCountsThem)
 TEST(Phd2Session, StepsWaitingWhenTheConnectionEndsAreStillDelivered)
 {
     SessionFixture f;
-    f.session.receive(phd2::guideStep(1, 0.1, 0.1) + phd2::guideStep(2, 0.2, 0.2) + "{\"Event\":\"Gui");
+    f.receive(phd2::guideStep(1, 0.1, 0.1) + phd2::guideStep(2, 0.2, 0.2) + "{\"Event\":\"Gui");
     f.session.disconnected("PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
     EXPECT_EQ(f.poll(), std::pair(0.1, 0.1));
     EXPECT_EQ(f.poll(), std::pair(0.2, 0.2));
@@ -146,18 +148,22 @@ TEST(Phd2Session, StepsWaitingWhenTheConnectionEndsAreStillDelivered)
     EXPECT_EQ(f.session.counters().unreadable, 1); // the half line the connection took with it
 
     f.session.connected();
-    f.session.receive(phd2::guideStep(1, 0.3, 0.3)); // the next connection's half line is not glued on
+    f.receive(phd2::guideStep(1, 0.3, 0.3)); // the next connection's half line is not glued on
     EXPECT_EQ(f.poll(), std::pair(0.3, 0.3));
 }
 
 TEST(Phd2Session, StepsFromAPauseInPollingAreStaleButTheNewest)
 {
-    SessionFixture f;
+    Phd2SessionOptions options;
+    options.queueBound = 4; // what waits while nobody polls is no queue overflow
+    SessionFixture f(options);
+    for (int k = 1; k <= 4; ++k) // a full queue as the recording ends
+        f.receive(phd2::guideStep(k, -k, 0));
     f.now += 60; // no recording for a minute
     for (int k = 1; k <= 30; ++k)
-        f.session.receive(phd2::guideStep(k, k, 0));
+        f.receive(phd2::guideStep(k, k, 0));
     EXPECT_EQ(f.pollAll(), (Offsets{{30, 0}}));
-    EXPECT_EQ(f.session.counters().stale, 29);
+    EXPECT_EQ(f.session.counters().stale, 33);
     EXPECT_EQ(f.session.counters().dropped, 0);
 }
 
@@ -171,15 +177,15 @@ TEST(Phd2Session, TemperatureOneRequestAtATime)
     EXPECT_EQ(*first, ccdTemperatureRequest(1));
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 5)); // still unanswered
 
-    f.session.receive(phd2::temperatureReply(99, 30.0)); // not our request
+    f.receive(phd2::temperatureReply(99, 30.0)); // not our request
     EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
-    f.session.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
+    f.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
     EXPECT_EQ(f.session.get(dispid::Temperature, f.now).value, LinkValue(-12.3));
 
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 9)); // asked now and then, not every tick
     const auto second = f.session.temperatureRequest(f.now + 10);
     ASSERT_TRUE(second);
-    f.session.receive(phd2::errorReply(2, "failed to get sensor temperature"));
+    f.receive(phd2::errorReply(2, "failed to get sensor temperature"));
     const LinkRead none = f.session.get(dispid::Temperature, f.now);
     EXPECT_FALSE(none); // shown blank, not 0
     EXPECT_EQ(none.error, "PHD2: failed to get sensor temperature");
@@ -197,7 +203,7 @@ TEST(Phd2Session, NoTemperatureWhileDisconnected)
 {
     SessionFixture f;
     ASSERT_TRUE(f.session.temperatureRequest(f.now));
-    f.session.receive(phd2::temperatureReply(1, 5.0));
+    f.receive(phd2::temperatureReply(1, 5.0));
     f.session.disconnected("gone");
     EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 60));

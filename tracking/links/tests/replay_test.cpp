@@ -2,6 +2,7 @@
 #include "replay_rows.h"
 
 #include "fakes.h"
+#include "poll.h"
 #include "numbers.h"
 #include "tracking_data_file.h"
 #include "tracking_engine.h"
@@ -45,13 +46,7 @@ struct ReplayFixture {
         : path(writeFile(dir, "run1.txt", text)), link({path, cycle}, [this] { return now; })
     {
     }
-    std::optional<std::pair<double, double>> poll()
-    {
-        if (!*toBool(*link.get(dispid::ReadyA).value) || !*toBool(*link.get(dispid::ReadyB).value))
-            return std::nullopt;
-        return std::pair{*toDouble(*link.get(dispid::GuiderXError).value),
-                         *toDouble(*link.get(dispid::GuiderYError).value)};
-    }
+    std::optional<std::pair<double, double>> poll() { return test::pollOnce(link); }
 };
 
 } // namespace
