@@ -148,11 +148,12 @@ bool Form1::Form_Load()
         const LinkWrite opened = m_program.engine.open_link();
         if (opened)
             break;
+        const QString link = QString::fromStdString(m_program.link.describe());
+        const QString reason = QString::fromStdString(opened.error);
+        // Say which link failed, unless the reason already does.
+        const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
         m_program.services.messageBox.show(
-            this,
-            QString("Velmora could not connect to %1.\n\n%2\n\nStart the guider, then press Continue to try again, "
-                    "or close the prompt to quit.")
-                .arg(QString::fromStdString(m_program.link.describe()), QString::fromStdString(opened.error)),
+            this, what + "\n\nPress Continue to try again, or close the prompt to quit.",
             "Guider Not Reachable");
         firstPrompt = false;
     }
@@ -262,10 +263,13 @@ void Form1::setLinkProblem(const QString &problem)
 
 QString Form1::linkStatusText() const
 {
+    // The link's own words carry more (a countdown, a reason) than a failed read does.
+    const QString status = QString::fromStdString(m_program.link.statusText());
+    if (!status.isEmpty())
+        return status;
     if (!m_linkProblem.isEmpty())
         return m_linkProblem;
-    const QString status = QString::fromStdString(m_program.link.statusText());
-    return status.isEmpty() ? QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe())) : status;
+    return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
 }
 
 void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }

@@ -10,13 +10,11 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationVersion("1.05");
-    // The last window closing is handled by the main window itself (it ends the program).
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    const velmora::CommandLine commandLine = velmora::parseCommandLine(QApplication::arguments());
+    // The command line is read before any window system is needed, so --help works anywhere.
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+    const velmora::CommandLine commandLine = velmora::parseCommandLine(arguments);
     if (!commandLine.error.isEmpty()) {
         std::fprintf(stderr, "velmora: %s\nTry 'velmora --help'.\n", qPrintable(commandLine.error));
         return 2;
@@ -25,6 +23,12 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(commandLine.helpText), stdout);
         return 0;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velmora");
+    QApplication::setApplicationVersion("1.05");
+    // The main window ends the program itself when it closes.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     velmora::installFontSubstitutes();
     velmora::QtMessageBox messageBox;
