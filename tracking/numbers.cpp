@@ -84,6 +84,19 @@ std::string printed(double value, int digits)
     return (value < 0 ? "-" : " ") + text + " ";
 }
 
+/// Adds one to a run of decimal digits; true when it carries out of the leftmost one.
+bool incrementDigits(std::string &digits)
+{
+    for (auto k = digits.rbegin(); k != digits.rend(); ++k) {
+        if (*k != '9') {
+            ++*k;
+            return false;
+        }
+        *k = '0';
+    }
+    return true;
+}
+
 size_t firstNonBlank(std::string_view text)
 {
     size_t pos = 0;
@@ -142,30 +155,9 @@ std::string patternFormat(double value, std::string_view pattern)
     if (int(fraction.size()) > decimals) {
         const bool roundUp = fraction[decimals] >= '5';
         fraction.resize(decimals);
-        if (roundUp) {
-            int k = decimals - 1;
-            for (; k >= 0; --k) {
-                if (fraction[k] == '9') {
-                    fraction[k] = '0';
-                } else {
-                    ++fraction[k];
-                    break;
-                }
-            }
-            if (k < 0) { // carry into the whole part
-                int w = int(whole.size()) - 1;
-                for (; w >= 0; --w) {
-                    if (whole[w] == '9') {
-                        whole[w] = '0';
-                    } else {
-                        ++whole[w];
-                        break;
-                    }
-                }
-                if (w < 0)
-                    whole.insert(whole.begin(), '1');
-            }
-        }
+        // Round up the digits as one number: the carry may run into the whole part.
+        if (roundUp && incrementDigits(fraction) && incrementDigits(whole))
+            whole.insert(whole.begin(), '1');
     }
     while (!fraction.empty() && fraction.back() == '0')
         fraction.pop_back();

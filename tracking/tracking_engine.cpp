@@ -195,10 +195,10 @@ void TrackingEngine::takeMeasurement(float x, float y)
     updateRms();
     statusAndRmsAlert();
     deviationAlert();
-    peaksAndStepsX();
+    peaksAndSteps(Graph::X);
     if (i == 1)
         firstSampleResetY();
-    peaksAndStepsY();
+    peaksAndSteps(Graph::Y);
 
     minuteMark();
 
@@ -273,30 +273,23 @@ void TrackingEngine::deviationAlert()
     }
 }
 
-void TrackingEngine::peaksAndStepsX()
+void TrackingEngine::peaksAndSteps(Graph axis)
 {
-    updatePeaksAndSteps({stats.xp_pk, stats.xn_pk, stats.x_max_up, stats.x_max_down, stats.x_last_up,
-                         stats.x_last_down, stats.prev_x},
-                        rec.x_val);
-    m_view.setText(Box::Text8, patternFormat(stats.xp_pk, "#.###"));
-    m_view.setText(Box::Text9, patternFormat(stats.xn_pk, "#.###"));
-    m_view.setText(Box::Text10, patternFormat(stats.x_max_up, "#.###"));
-    m_view.setText(Box::Text11, patternFormat(stats.x_max_down, "#.###"));
-    m_view.setText(Box::Text16, patternFormat(stats.xp_pk - stats.xn_pk, "#.###"));
-    m_view.setText(Box::avgx, patternFormat(stats.x_rms, "#.####"));
-}
+    const bool x = axis == Graph::X;
+    const AxisStats a = x ? AxisStats{stats.xp_pk, stats.xn_pk, stats.x_max_up, stats.x_max_down,
+                                      stats.x_last_up, stats.x_last_down, stats.prev_x}
+                          : AxisStats{stats.yp_pk, stats.yn_pk, stats.y_max_up, stats.y_max_down,
+                                      stats.y_last_up, stats.y_last_down, stats.prev_y};
+    updatePeaksAndSteps(a, x ? rec.x_val : rec.y_val);
 
-void TrackingEngine::peaksAndStepsY()
-{
-    updatePeaksAndSteps({stats.yp_pk, stats.yn_pk, stats.y_max_up, stats.y_max_down, stats.y_last_up,
-                         stats.y_last_down, stats.prev_y},
-                        rec.y_val);
-    m_view.setText(Box::Text12, patternFormat(stats.yp_pk, "#.###"));
-    m_view.setText(Box::Text13, patternFormat(stats.yn_pk, "#.###"));
-    m_view.setText(Box::Text14, patternFormat(stats.y_max_up, "#.###"));
-    m_view.setText(Box::Text15, patternFormat(stats.y_max_down, "#.###"));
-    m_view.setText(Box::Text17, patternFormat(stats.yp_pk - stats.yn_pk, "#.###"));
-    m_view.setText(Box::avgy, patternFormat(stats.y_rms, "#.####"));
+    // Peaks, steps and peak-to-peak in "#.###", then the rms in "#.####".
+    const Box boxes[] = {Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text16, Box::avgx,
+                         Box::Text12, Box::Text13, Box::Text14, Box::Text15, Box::Text17, Box::avgy};
+    const Box *box = x ? boxes : boxes + 6;
+    const double values[] = {a.p_pk, a.n_pk, a.max_up, a.max_down, a.p_pk - a.n_pk};
+    for (int k = 0; k < 5; ++k)
+        m_view.setText(box[k], patternFormat(values[k], "#.###"));
+    m_view.setText(box[5], patternFormat(x ? stats.x_rms : stats.y_rms, "#.####"));
 }
 
 void TrackingEngine::minuteMark()

@@ -53,8 +53,7 @@ private:
     void updateRms();
     void statusAndRmsAlert();
     void deviationAlert();
-    void peaksAndStepsX();
-    void peaksAndStepsY();
+    void peaksAndSteps(Graph axis);
     void minuteMark();
     void draw_line();
     void showTemperature();
