@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tracking_view.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+/// A user coordinate scale: the left and top edges and the extent. A negative height makes
+/// ordinates grow upwards.
+struct UserScale {
+    float left = 0, top = 0, width = 1, height = 1;
+    bool operator==(const UserScale &) const = default;
+};
+
+/// One drawing operation, in user coordinates, as it reached a surface.
+struct DrawOp {
+    enum class Kind { Line, Text };
+    Kind kind = Kind::Line;
+    float x1 = 0, y1 = 0; ///< a line's first end, or a text's top-left corner
+    float x2 = 0, y2 = 0; ///< a line's second end
+    Rgb colour;           ///< a line's colour
+    std::string text;     ///< a text's characters
+
+    static DrawOp line(float x1, float y1, float x2, float y2, Rgb colour)
+    {
+        return {Kind::Line, x1, y1, x2, y2, colour, {}};
+    }
+    static DrawOp label(float x, float y, std::string text) { return {Kind::Text, x, y, 0, 0, {}, std::move(text)}; }
+
+    bool operator==(const DrawOp &) const = default;
+};
+
+/// Where a graph is drawn, in user coordinates.
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    virtual void setScale(const UserScale &scale) = 0;
+    virtual UserScale scale() const = 0;
+    /// A solid line 3 pixels wide.
+    virtual void line(float x1, float y1, float x2, float y2, Rgb colour) = 0;
+    /// A text with its top-left corner at the point, in the surface's font and text colour.
+    virtual void text(float x, float y, const std::string &text) = 0;
+};
+
+/// A surface that only keeps what was drawn on it.
+class RecordingSurface : public DrawingSurface {
+public:
+    std::vector<DrawOp> ops;
+
+    void setScale(const UserScale &scale) override { m_scale = scale; }
+    UserScale scale() const override { return m_scale; }
+    void line(float x1, float y1, float x2, float y2, Rgb colour) override
+    {
+        ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
+    }
+    void text(float x, float y, const std::string &text) override { ops.push_back(DrawOp::label(x, y, text)); }
+
+private:
+    UserScale m_scale;
+};
+
+} // namespace velmora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "drawing_surface.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <vector>
+
+namespace velmora {
+
+/// A persistent picture with a user scale: what is drawn stays until it is cleared, whether
+/// the window that shows it is covered, hidden or minimized. Every operation is also kept,
+/// in user coordinates, so tests and reviews can read what was drawn since the last clear.
+class GraphCanvas : public DrawingSurface {
+public:
+    GraphCanvas(QColor background, QColor textColour, QFont font);
+    ~GraphCanvas() override;
+
+    /// Fits the picture to a new pixel size, keeping what fits; new parts show the background.
+    void resize(QSize size);
+    /// Erases the picture and the kept operations.
+    void clear();
+
+    /// The picture, with every operation so far on it.
+    const QImage &image();
+    /// The operations since the last clear, in order.
+    const std::vector<DrawOp> &ops() const { return m_ops; }
+    /// The part of the picture changed since the last call (empty when none).
+    QRect takeDirty();
+    /// Where a point in user coordinates lands in the picture.
+    QPointF toPixels(float x, float y) const;
+
+    void setScale(const UserScale &scale) override { m_scale = scale; }
+    UserScale scale() const override { return m_scale; }
+    void line(float x1, float y1, float x2, float y2, Rgb colour) override;
+    void text(float x, float y, const std::string &text) override;
+
+private:
+    QPainter &painter();
+    void finishPainting();
+
+    QImage m_image;
+    QPainter m_painter;
+    QColor m_background, m_textColour;
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    UserScale m_scale;
+    std::vector<DrawOp> m_ops;
+    QRect m_dirty;
+};
+
+} // namespace velmora

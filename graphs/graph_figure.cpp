@@ -1,0 +1,115 @@
+#include "graph_figure.h"
+
+#include "numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// Far beyond the table's last row, and low enough that counting abscissas one by one in
+// single precision stays exact and the label loop stays short.
+constexpr double MaxAbscissa = 1'000'000;
+constexpr double MinHeight = 1e-6;
+constexpr double MaxHeight = 1e9;
+// The smallest height the scale dialogs accept: what a height of 0 or less draws with.
+constexpr double FallbackHeight = 0.01;
+
+double orStartUp(double value, double startUp) { return std::isnan(value) ? startUp : value; }
+
+int wholeSequence(float value)
+{
+    return std::isfinite(value) ? int(std::clamp(roundHalfEven(value), -1e9, 1e9)) : 0;
+}
+
+} // namespace
+
+UserScale setUpScale(const GraphScale &settings)
+{
+    const GraphScale startUp;
+    const double left = std::clamp(orStartUp(settings.start, startUp.start), 0.0, MaxAbscissa - 1);
+    double right = std::min(orStartUp(settings.width, startUp.width), MaxAbscissa);
+    if (!(right > left))
+        right = left + 1;
+    double height = orStartUp(settings.height, startUp.height);
+    height = height > 0 ? std::clamp(height, MinHeight, MaxHeight) : FallbackHeight;
+
+    return {float(left), float(height), float(right - left), float(-2 * height)};
+}
+
+int labelStep(double graphWidth)
+{
+    if (graphWidth < 500)
+        return 50;
+    if (graphWidth < 1000)
+        return 100;
+    if (graphWidth < 2000)
+        return 200;
+    return 500;
+}
+
+void drawGraphFrame(DrawingSurface &surface, double graphWidth)
+{
+    const UserScale scale = surface.scale();
+    const float left = scale.left;
+    const float right = scale.left + scale.width;
+
+    surface.text(left, 0, "0");
+    surface.line(left, 0, right, 0, GridColour);
+
+    for (int k = 1; k <= 4; ++k) {
+        const float q = scale.top * float(k) / 4.0f;
+        surface.line(left, q, right, q, GridColour);
+        surface.line(left, -q, right, -q, GridColour);
+        surface.text(left, q, printedSingle(q));
+        surface.text(left, -q, printedSingle(-q));
+    }
+
+    // Every whole step from the left edge; a scale not made by setUpScale still ends.
+    const double step = labelStep(graphWidth);
+    long count = 0;
+    for (float v = left; v <= right && count <= long(MaxAbscissa) + 1; v += 1.0f, ++count) {
+        if (std::fmod(roundHalfEven(v), step) == 0)
+            surface.text(v, 0, printedSingle(v));
+    }
+}
+
+void drawMinuteTick(DrawingSurface &surface, float abscissa)
+{
+    const float top = surface.scale().top;
+    surface.line(abscissa, top / 16, abscissa, -top / 16, MinuteTickColour);
+}
+
+int firstRedrawRow(double start)
+{
+    if (std::isnan(start) || start < 1)
+        return 1;
+    return int(std::min(std::ceil(start), double(SampleTable::Rows + 1)));
+}
+
+void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int i)
+{
+    const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
+    // Row k's segment ends at row k + 1, so the last row read is i.
+    const int last = std::min(i, SampleTable::Rows) - 1;
+    for (int k = firstRedrawRow(start); k <= last; ++k) {
+        const Rgb colour = sequenceColour(wholeSequence(table.at(k, SampleTable::Sequence)));
+        surface.line(float(k - 1), table.at(k, column), float(k), table.at(k + 1, column), colour);
+        if (table.at(k, SampleTable::MinuteMark) > 0)
+            drawMinuteTick(surface, float(k - 1));
+    }
+}
+
+std::string baseCaption(Graph graph, bool arcseconds)
+{
+    return std::string(graph == Graph::X ? "X" : "Y") + (arcseconds ? " Error in Arcseconds" : " Error in Pixels");
+}
+
+std::string rmsCaption(const std::string &base, double rms)
+{
+    return base + "   (rms error = " + patternFormat(rms, "#.####") + ")";
+}
+
+} // namespace velmora

@@ -1,0 +1,171 @@
+#include "graph_window.h"
+
+#include "graph_figure.h"
+#include "twips.h"
+#include "window_geometry.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPalette>
+#include <QWindowStateChangeEvent>
+
+namespace velmora {
+
+namespace {
+
+// The window manager draws title bars here; the nearest colour the toolkit knows for the
+// text of an active title bar is the text on a selection.
+QColor activeTitleTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
+
+QColor defaultTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
+
+constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+} // namespace
+
+GraphWindow::GraphWindow(Program &program, Graph graph)
+    : QWidget(nullptr, Qt::Window), m_program(program), m_graph(graph),
+      m_canvas(activeTitleTextColour(), defaultTextColour(), font())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowTitle(graph == Graph::X ? "X Error" : "Y Error");
+    const int top = graph == Graph::X ? 840 : 4848;
+    move(twipsToPixels(168), twipsToPixels(top));
+    resize(twipsToPixels(11880), twipsToPixels(3600));
+    m_canvas.resize(size());
+}
+
+GraphScale &GraphWindow::settings() { return m_graph == Graph::X ? m_program.graphs.x : m_program.graphs.y; }
+
+WindowMemory &GraphWindow::memory() { return m_graph == Graph::X ? m_program.graphs.x_win : m_program.graphs.y_win; }
+
+GraphCanvas &GraphWindow::surface()
+{
+    // A hidden window learns of a new size only when shown; draw at the size it has now.
+    m_canvas.resize(size());
+    return m_canvas;
+}
+
+void GraphWindow::showDrawn()
+{
+    const QRect dirty = m_canvas.takeDirty();
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void GraphWindow::Form_Load()
+{
+    const bool wasInSetUp = std::exchange(m_inSetUp, true);
+    if (!isMinimized()) {
+        m_canvas.setScale(setUpScale(settings()));
+        if (memory().restore == 1)
+            applyRememberedGeometry(*this, memory());
+    }
+    m_baseCaption = baseCaption(m_graph, m_program.engine.settings.pixel_scale.number() != 0);
+    setWindowTitle(QString::fromStdString(m_baseCaption));
+    drawGraphFrame(surface(), settings().width);
+    showDrawn();
+    m_inSetUp = wasInSetUp;
+}
+
+void GraphWindow::Form_Resize()
+{
+    clearDrawing();
+    if (isVisible() && !isMinimized())
+        repaint();
+    Form_Load();
+    GraphScale &scale = settings();
+    if (scale.start == 0)
+        scale.start = 1;
+    drawStoredRows(surface(), m_program.engine.track_data, m_graph, scale.start, m_program.engine.rec.i);
+    showDrawn();
+    memory().restore = 0;
+}
+
+void GraphWindow::Form_DblClick()
+{
+    memory().restore = 1;
+    if (m_graph == Graph::X)
+        m_program.form5.show();
+    else
+        m_program.form6.show();
+}
+
+void GraphWindow::drawSegment(float x1, float y1, float x2, float y2, Rgb colour)
+{
+    surface().line(x1, y1, x2, y2, colour);
+    showDrawn();
+}
+
+void GraphWindow::drawMinuteTick(float abscissa)
+{
+    velmora::drawMinuteTick(surface(), abscissa);
+    showDrawn();
+}
+
+void GraphWindow::drawStoredCurve(double start)
+{
+    drawStoredRows(surface(), m_program.engine.track_data, m_graph, start, m_program.engine.rec.i);
+    showDrawn();
+}
+
+void GraphWindow::showRms(double rms) { setWindowTitle(QString::fromStdString(rmsCaption(m_baseCaption, rms))); }
+
+void GraphWindow::clearDrawing()
+{
+    surface().clear();
+    showDrawn();
+}
+
+void GraphWindow::rememberGeometry() { rememberWindowGeometry(*this, memory()); }
+
+void GraphWindow::applyRememberedSize() { velmora::applyRememberedSize(*this, memory()); }
+
+void GraphWindow::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_canvas.image(), event->rect());
+}
+
+void GraphWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_canvas.resize(size());
+    if (m_shownOnce && !m_inSetUp && isVisible())
+        Form_Resize();
+}
+
+void GraphWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        Form_Resize();
+    }
+}
+
+void GraphWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_shownOnce || m_inSetUp)
+        return;
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    if ((change->oldState() & SizeStates) != (windowState() & SizeStates))
+        Form_Resize();
+}
+
+void GraphWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    Form_DblClick();
+}
+
+GraphWindow *graphWindow(Program &program, Graph graph)
+{
+    if (graph == Graph::X)
+        return program.form3.get();
+    return program.form4.get();
+}
+
+} // namespace velmora

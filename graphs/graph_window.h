@@ -1,0 +1,89 @@
+#pragma once
+
+#include "graph_canvas.h"
+#include "program.h"
+
+#include <QWidget>
+
+#include <string>
+
+namespace velmora {
+
+/// An error graph window: the X or Y guider error against the measurement number, on a
+/// persistent canvas that is redrawn in full from the sample table at its first showing
+/// and at every change of size or window state.
+class GraphWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    GraphWindow(Program &program, Graph graph);
+
+    Graph graph() const { return m_graph; }
+
+    /// Set-up: scale, remembered geometry when asked for, base caption, grid and labels.
+    void Form_Load();
+    /// Full redraw: clear, set-up, the stored curve from the starting point to the latest sample.
+    void Form_Resize();
+    /// Opens the graph's scale dialog.
+    void Form_DblClick();
+
+    /// One curve segment, as the tick draws it.
+    void drawSegment(float x1, float y1, float x2, float y2, Rgb colour);
+    /// A minute tick at an abscissa.
+    void drawMinuteTick(float abscissa);
+    /// The stored curve from row `start` to the latest sample, over what is drawn.
+    void drawStoredCurve(double start);
+    /// Caption with the rms error.
+    void showRms(double rms);
+    /// Erases the drawing.
+    void clearDrawing();
+
+    /// Remembers this window's width, height, top and left.
+    void rememberGeometry();
+    /// Takes the remembered width, then height (nothing while nothing is remembered).
+    void applyRememberedSize();
+
+    /// What is drawn, with every operation since the last clear.
+    GraphCanvas &canvas() { return m_canvas; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    GraphScale &settings();
+    WindowMemory &memory();
+    /// The canvas at the window's size.
+    GraphCanvas &surface();
+    /// Shows what was drawn since the last call.
+    void showDrawn();
+
+    Program &m_program;
+    const Graph m_graph;
+    GraphCanvas m_canvas;
+    std::string m_baseCaption; ///< caption_3 or caption_4
+    bool m_shownOnce = false;
+    bool m_inSetUp = false;    ///< the set-up's own size change does not start another redraw
+};
+
+/// The X error graph window.
+class Form3 : public GraphWindow {
+    Q_OBJECT
+public:
+    explicit Form3(Program &program) : GraphWindow(program, Graph::X) {}
+};
+
+/// The Y error graph window.
+class Form4 : public GraphWindow {
+    Q_OBJECT
+public:
+    explicit Form4(Program &program) : GraphWindow(program, Graph::Y) {}
+};
+
+/// The graph window of `graph`, created hidden with its set-up when it does not exist.
+GraphWindow *graphWindow(Program &program, Graph graph);
+
+} // namespace velmora
