@@ -10,13 +10,17 @@ namespace {
 
 constexpr int BrushReach = 1; // pixels either side of the centre
 
-/// Clips a line to a rectangle (Liang-Barsky); false when nothing of it is inside.
+/// Clips a line to a rectangle (Liang-Barsky); false when nothing of it is inside. A clipped
+/// end is put exactly on the edge it crosses: far-off ends (a wild error on a fine scale)
+/// leave no rounding noise there.
 bool clipLine(QPointF &a, QPointF &b, const QRectF &r)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    double t0 = 0, t1 = 1;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    const double edge[4] = {r.left(), r.right(), r.top(), r.bottom()};
+    double t0 = 0, t1 = 1;
+    int entry = -1, exit = -1;
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0) {
             if (q[k] < 0)
@@ -24,16 +28,26 @@ bool clipLine(QPointF &a, QPointF &b, const QRectF &r)
             continue;
         }
         const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[k] < 0 && t > t0) {
+            t0 = t;
+            entry = k;
+        } else if (p[k] > 0 && t < t1) {
+            t1 = t;
+            exit = k;
+        }
         if (t0 > t1)
             return false;
     }
     const QPointF start = a;
-    a = start + QPointF(dx, dy) * t0;
-    b = start + QPointF(dx, dy) * t1;
+    const auto at = [&](double t, int k) {
+        QPointF point = start + QPointF(dx, dy) * t;
+        (k < 2 ? point.rx() : point.ry()) = edge[k];
+        return point;
+    };
+    if (entry >= 0)
+        a = at(t0, entry);
+    if (exit >= 0)
+        b = at(t1, exit);
     return true;
 }
 

@@ -1,0 +1,121 @@
+#include "graph_canvas.h"
+#include "thick_line.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using namespace velmora;
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255), Red = qRgb(255, 0, 0);
+
+QImage blank(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(White);
+    return image;
+}
+
+/// The rows (or columns) of one column (or row) that hold `colour`.
+QList<int> painted(const QImage &image, int column, QRgb colour)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(column, y) == colour)
+            rows << y;
+    return rows;
+}
+
+int count(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+/// A canvas on white with black text.
+struct Canvas : GraphCanvas {
+    Canvas(int w, int h) : GraphCanvas(Qt::white, Qt::black, QFont()) { resize(QSize(w, h)); }
+};
+
+} // namespace
+
+class GraphCanvasTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linesAreThreePixelsWideWithRoundedEnds()
+    {
+        QImage image = blank(40, 20);
+        const QRect changed = drawThickLine(image, QPointF(5.5, 10.5), QPointF(30.5, 10.5), Red);
+        QCOMPARE(painted(image, 15, Red), (QList<int>{9, 10, 11}));
+        QCOMPARE(painted(image, 4, Red), QList<int>{10}); // the rounded end
+        QCOMPARE(painted(image, 3, Red), QList<int>{});
+        QCOMPARE(changed, QRect(QPoint(4, 9), QPoint(31, 11)));
+
+        QImage vertical = blank(20, 20);
+        drawThickLine(vertical, QPointF(10, 2), QPointF(10, 17), Red);
+        for (int y = 2; y <= 17; ++y)
+            QCOMPARE(vertical.pixel(9, y) == Red && vertical.pixel(10, y) == Red && vertical.pixel(11, y) == Red, true);
+        QCOMPARE(count(vertical, Red), 16 * 3 + 2);
+    }
+
+    void farOffAndInvalidEndsAreClipped()
+    {
+        QImage image = blank(50, 50);
+        const double inf = std::numeric_limits<double>::infinity();
+        QVERIFY(drawThickLine(image, QPointF(10, -1e30), QPointF(20, 1e30), Red).isValid());
+        QCOMPARE(painted(image, 15, Red).size(), 50); // through the middle, top to bottom
+        QCOMPARE(painted(image, 10, Red), QList<int>{});
+        QCOMPARE(painted(image, 20, Red), QList<int>{});
+        QImage untouched = blank(50, 50);
+        QVERIFY(drawThickLine(untouched, QPointF(100, 100), QPointF(200, 300), Red).isEmpty());
+        QVERIFY(drawThickLine(untouched, QPointF(inf, 1), QPointF(2, 2), Red).isEmpty());
+        QCOMPARE(count(untouched, Red), 0);
+    }
+
+    void userScaleMapsOntoTheWholePictureWithOrdinatesGrowingUpwards()
+    {
+        Canvas c(300, 100);
+        c.setScale(UserScale{1, 2, 299, -4});
+        QCOMPARE(c.toPixels(1, 2), QPointF(0, 0));
+        QCOMPARE(c.toPixels(300, -2), QPointF(300, 100));
+        QCOMPARE(c.toPixels(150.5, 0), QPointF(150, 50));
+    }
+
+    void keepsItsDrawingAndOperationsUntilCleared()
+    {
+        Canvas c(100, 40);
+        c.setScale(UserScale{0, 1, 100, -2});
+        c.line(10, 0, 90, 0, Rgb{255, 0, 0});
+        c.text(10, 0.5f, "abc");
+        QCOMPARE(c.ops(), (std::vector<DrawOp>{DrawOp::line(10, 0, 90, 0, Rgb{255, 0, 0}),
+                                               DrawOp::label(10, 0.5f, "abc")}));
+        QCOMPARE(c.image().pixel(50, 20), Red);
+
+        // Text hangs below and right of its point.
+        const QRect textBox = QRect(10, 10, 30, 10);
+        bool dark = false;
+        for (int y = textBox.top(); y < textBox.bottom(); ++y)
+            for (int x = textBox.left(); x < textBox.right(); ++x)
+                dark |= qGray(c.image().pixel(x, y)) < 128;
+        QVERIFY(dark);
+        QCOMPARE(qGray(c.image().pixel(12, 8)) > 200, true);
+
+        c.resize(QSize(200, 60)); // larger: what was there stays, the rest is background
+        QCOMPARE(c.image().pixel(50, 20), Red);
+        QCOMPARE(c.image().pixel(150, 50), White);
+        QCOMPARE(c.ops().size(), size_t(2));
+
+        c.clear();
+        QVERIFY(c.ops().empty());
+        QCOMPARE(count(c.image(), Red), 0);
+    }
+};
+
+QTEST_MAIN(GraphCanvasTest)
+#include "graph_canvas_test.moc"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "fakes.h"
+#include "graph_window.h"
+#include "graph_windows.h"
+#include "graphs_view.h"
+#include "setup_dialog_api.h"
+#include "test_fakes.h"
+
+#include <QTemporaryDir>
+
+namespace velmora::test {
+
+/// A Program over fakes whose tick plots on the real graph windows, with the graph steps of
+/// Start Recording and End Recording as the main window runs them.
+struct GraphRun {
+    FakeMessageBox messageBox;
+    FakeSaveDialog saveDialog;
+    FakeSoundPlayer sound;
+    FakeClock clock;
+    QTemporaryDir folder;
+    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+    ScriptedLink link;
+    GraphsOnlyView view;
+    TrackingEngine engine{link, clock, sound, view, "ae35.wav", "sorry.wav"};
+    Program program{engine, services, link};
+
+    GraphRun()
+    {
+        view.program = &program;
+        engine.open_link();
+        engine.startUpInitialise();
+        installSetupDialog(program);
+        installGraphWindows(program);
+    }
+
+    ~GraphRun()
+    {
+        program.form5.destroy();
+        program.form6.destroy();
+        program.form3.destroy();
+        program.form4.destroy();
+        program.form2.destroy();
+    }
+
+    GraphWindow &x() { return *program.form3.get(); }
+    GraphWindow &y() { return *program.form4.get(); }
+
+    void startRecording()
+    {
+        closeGraphWindow(program, Graph::X);
+        closeGraphWindow(program, Graph::Y);
+        engine.clearMinuteMarks();
+        reapplyRememberedXSize(program);
+        engine.armRecording();
+        clearAndShowGraphWindow(program, Graph::X);
+        clearAndShowGraphWindow(program, Graph::Y);
+        engine.markRecordingStart();
+    }
+
+    void endRecording()
+    {
+        engine.rec.sequence_num = 1;
+        reapplyRememberedXSize(program);
+        engine.rec.i = 0;
+        rememberGraphGeometry(program);
+        program.graphs.x_win.restore = 1;
+        program.graphs.y_win.restore = 1;
+    }
+
+    /// One measurement, `seconds` after the last, taken by one tick.
+    void measure(double x, double y, float seconds = 2)
+    {
+        clock.now += seconds;
+        link.add(x, y);
+        engine.Timer1_Timer();
+    }
+};
+
+} // namespace velmora::test
