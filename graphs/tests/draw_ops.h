@@ -3,11 +3,19 @@
 #include "drawing_surface.h"
 #include "graph_figure.h"
 
-#include <QString>
-
 #include <vector>
 
 namespace velmora::test {
+
+/// The operations of one kind, lines or texts, in order.
+inline std::vector<DrawOp> ofKind(const std::vector<DrawOp> &ops, DrawOp::Kind kind)
+{
+    std::vector<DrawOp> out;
+    for (const DrawOp &op : ops)
+        if (op.kind == kind)
+            out.push_back(op);
+    return out;
+}
 
 /// The curve segments among drawn operations: lines in a sequence colour.
 inline std::vector<DrawOp> segments(const std::vector<DrawOp> &ops)

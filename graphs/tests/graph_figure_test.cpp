@@ -1,32 +1,19 @@
+#include "draw_ops.h"
 #include "graph_figure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace velmora {
 namespace {
 
 constexpr Rgb Purple{100, 0, 100}, Blue{0, 0, 255}, Green{0, 255, 0};
 
-std::vector<DrawOp> texts(const std::vector<DrawOp> &ops)
-{
-    std::vector<DrawOp> out;
-    for (const DrawOp &op : ops)
-        if (op.kind == DrawOp::Kind::Text)
-            out.push_back(op);
-    return out;
-}
-
-std::vector<DrawOp> lines(const std::vector<DrawOp> &ops)
-{
-    std::vector<DrawOp> out;
-    for (const DrawOp &op : ops)
-        if (op.kind == DrawOp::Kind::Line)
-            out.push_back(op);
-    return out;
-}
+std::vector<DrawOp> texts(const std::vector<DrawOp> &ops) { return test::ofKind(ops, DrawOp::Kind::Text); }
+std::vector<DrawOp> lines(const std::vector<DrawOp> &ops) { return test::ofKind(ops, DrawOp::Kind::Line); }
 
 /// The sample-number labels: texts on the zero line after the "0" of the left edge.
 std::vector<std::string> sampleLabels(const std::vector<DrawOp> &ops)
@@ -56,6 +43,8 @@ struct ImproperCase {
     GraphScale settings;
     UserScale expected;
 };
+
+std::ostream &operator<<(std::ostream &out, const ImproperCase &c) { return out << c.what; }
 
 class ImproperSettings : public testing::TestWithParam<ImproperCase> {};
 
@@ -119,6 +108,8 @@ struct StepCase {
     int step;
     std::string firstLabel, lastLabel;
 };
+
+std::ostream &operator<<(std::ostream &out, const StepCase &c) { return out << "width " << c.width; }
 
 class LabelStep : public testing::TestWithParam<StepCase> {};
 
