@@ -167,6 +167,17 @@ private slots:
         QCOMPARE(values[field], setting);
     }
 
+    void startingPointRangeFollowsTheSampleCount()
+    {
+        DialogRun run(Graph::Y, 57);
+        run.enter(ScaleField::Start, "58");
+        QCOMPARE(run.messages(), QStringList{"Need an entry: Please enter a number between 1 and 57 "});
+        run.measure(0.1, 0.1); // a tick while the dialog is open
+        run.enter(ScaleField::Start, "58");
+        QCOMPARE(run.messages().size(), 1);
+        QCOMPARE(run.program.graphs.y.start, 58.0);
+    }
+
     void leavingABoxRunsTheCheckAndTheFocusComesBack()
     {
         DialogRun run(Graph::X, 5);
