@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "graph_windows.h"
+#include "recording_steps.h"
 #include "maxim_verify.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
@@ -175,30 +175,15 @@ void Form1::setRecordingButtons(bool recording)
 
 void Form1::Start_recording_Click()
 {
-    TrackingEngine &engine = m_program.engine;
-    closeGraphWindow(m_program, Graph::X);
-    closeGraphWindow(m_program, Graph::Y);
-    engine.clearMinuteMarks();
-    reapplyRememberedXSize(m_program);
-    Timer1.start();
-    engine.armRecording();
-    clearAndShowGraphWindow(m_program, Graph::X);
-    clearAndShowGraphWindow(m_program, Graph::Y);
+    startRecordingSteps(m_program, [this] { Timer1.start(); });
     setRecordingButtons(true);
-    engine.markRecordingStart();
 }
 
 void Form1::End_Recording_Click()
 {
     setRecordingButtons(false);
     Timer1.stop();
-    m_program.engine.rec.sequence_num = 1;
-    showSaveForm(m_program);
-    reapplyRememberedXSize(m_program);
-    m_program.engine.rec.i = 0;
-    rememberGraphGeometry(m_program);
-    m_program.graphs.x_win.restore = 1;
-    m_program.graphs.y_win.restore = 1;
+    endRecordingSteps(m_program, [this] { showSaveForm(m_program); });
 }
 
 void Form1::Timer1_Timer()

@@ -13,7 +13,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
                programPath(services.programFolder, "sorry.wav").toStdString()),
       m_program(m_engine, services, *m_link)
 {
-    m_view.attach(m_program);
+    m_view.program = &m_program;
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);

@@ -4,6 +4,7 @@
 #include "graph_window.h"
 #include "graph_windows.h"
 #include "graphs_view.h"
+#include "recording_steps.h"
 #include "setup_dialog_api.h"
 #include "test_fakes.h"
 
@@ -48,24 +49,12 @@ struct GraphRun {
 
     void startRecording()
     {
-        closeGraphWindow(program, Graph::X);
-        closeGraphWindow(program, Graph::Y);
-        engine.clearMinuteMarks();
-        reapplyRememberedXSize(program);
-        engine.armRecording();
-        clearAndShowGraphWindow(program, Graph::X);
-        clearAndShowGraphWindow(program, Graph::Y);
-        engine.markRecordingStart();
+        startRecordingSteps(program, [] {});
     }
 
     void endRecording()
     {
-        engine.rec.sequence_num = 1;
-        reapplyRememberedXSize(program);
-        engine.rec.i = 0;
-        rememberGraphGeometry(program);
-        program.graphs.x_win.restore = 1;
-        program.graphs.y_win.restore = 1;
+        endRecordingSteps(program, [] {});
     }
 
     /// One measurement, `seconds` after the last, taken by one tick.

@@ -6,6 +6,7 @@
 #include "graph_window.h"
 #include "graph_windows.h"
 #include "graphs_view.h"
+#include "recording_steps.h"
 #include "setup_dialog_api.h"
 #include "simulated_guider.h"
 #include "twips.h"
@@ -80,15 +81,7 @@ int main(int argc, char **argv)
     installSetupDialog(program);
     installGraphWindows(program);
 
-    // Start Recording, as the main window does it for the graphs.
-    closeGraphWindow(program, Graph::X);
-    closeGraphWindow(program, Graph::Y);
-    engine.clearMinuteMarks();
-    reapplyRememberedXSize(program);
-    engine.armRecording();
-    clearAndShowGraphWindow(program, Graph::X);
-    clearAndShowGraphWindow(program, Graph::Y);
-    engine.markRecordingStart();
+    startRecordingSteps(program, [] {});
     settle(500);
 
     auto ticks = [&](int count) {
