@@ -18,35 +18,47 @@ window() { # the id of the first visible window whose title matches
   echo "no window '$1'" >&2
   return 1
 }
-click() { # click at x,y inside a window
+click() { # click at x,y inside a window, raised first
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
+shot() { # a window, raised, into a file
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  sleep 0.3
+  import -frame -window "$1" "$2"
+}
+
+# A window manager draws the frames and lets a window be raised above the graphs.
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
 
 build/velmora --link sim --guide-cycle 0.5 --seed 3 &
 app=$!
-trap 'kill $app 2>/dev/null || true' EXIT
+trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 prompt=$(window "Run MaxIm")
-import -window "$prompt" "$out/startup-prompt.png"
+shot "$prompt" "$out/startup-prompt.png"
 click "$prompt" 288 150                        # Continue
 
 main=$(window "Velmora - Version")
 sleep 0.5
-import -window "$main" "$out/main-window-idle.png"
+shot "$main" "$out/main-window-idle.png"
 
 # Start Recording, let a dozen guide cycles arrive, then look again.
 click "$main" 108 300
 sleep 8
-import -window "$main" "$out/main-window-recording.png"
+shot "$main" "$out/main-window-recording.png"
 
 # End Recording brings the save prompt.
 click "$main" 292 300
 save=$(window "Save Data?")
 sleep 0.3
-import -window "$save" "$out/save-prompt.png"
+shot "$save" "$out/save-prompt.png"
 click "$save" 150 65                           # NO
 sleep 0.5
 click "$main" 452 300                          # Exit
 wait $app || true
+kill $wm 2>/dev/null || true
 trap - EXIT
 echo "screenshots in $out"

@@ -41,7 +41,7 @@ private:
     bool m_pending = false; ///< flag 28 read True, 52 not yet
     double m_x = 0, m_y = 0;
     double m_driftX = 0, m_driftY = 0;
-    double m_temperature = -10.0;
+    double m_temperature = -10.3;
 };
 
 } // namespace velmora
