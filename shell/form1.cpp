@@ -133,8 +133,10 @@ void Form1::buildControls()
     statusBar()->addWidget(m_linkStatus, 1);
     statusBar()->setSizeGripEnabled(false);
 
-    // The client area's top-left corner stands at a fixed place on the screen.
-    move(twipsToPixels(6060), twipsToPixels(3132));
+    // The client area below the menu bar stands at a fixed place on the screen (the frame
+    // and the menu bar go above it, as a window manager would draw them).
+    const QPoint client(twipsToPixels(6060), twipsToPixels(3132) - menuBar()->sizeHint().height());
+    setGeometry(QRect(client, sizeHint()));
 }
 
 bool Form1::Form_Load()

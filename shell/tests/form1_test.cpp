@@ -329,6 +329,20 @@ private slots:
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
     }
 
+    void resizingTheMainWindowMovesNoControl()
+    {
+        Run run;
+        QVERIFY(run.start());
+        Form1 &form = run.form();
+        const QPoint box = form.box(Box::avgy)->mapTo(&form, QPoint());
+        const QPoint exit = form.exitButton()->mapTo(&form, QPoint());
+        form.resize(form.width() * 2, form.height() * 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.box(Box::avgy)->mapTo(&form, QPoint()), box);
+        QCOMPARE(form.exitButton()->mapTo(&form, QPoint()), exit);
+        QCOMPARE(form.box(Box::avgy)->size(), QSize(60, 26)); // 900 x 396 twips at 96 DPI
+    }
+
     void everyControlHasAnAccessibleName()
     {
         Run run;
