@@ -135,8 +135,8 @@ void Form1::buildControls()
 
     // The client area below the menu bar stands at a fixed place on the screen (the frame
     // and the menu bar go above it, as a window manager would draw them).
-    const QPoint client(twipsToPixels(6060), twipsToPixels(3132) - menuBar()->sizeHint().height());
-    setGeometry(QRect(client, sizeHint()));
+    const QPoint clientTopLeft(twipsToPixels(6060), twipsToPixels(3132) - menuBar()->sizeHint().height());
+    setGeometry(QRect(clientTopLeft, sizeHint()));
 }
 
 bool Form1::Form_Load()
