@@ -56,6 +56,7 @@ QLineEdit *Form1::addReadout(Box which, const char *caption, QRect labelRect, QR
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
     label->setGeometry(labelRect);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(sansFont(which == Box::rmstext || which == Box::step_size ? 9.6 : pointSize, pointSize == 12));
     auto *box = new QLineEdit(client);
     box->setGeometry(boxRect);

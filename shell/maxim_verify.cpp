@@ -3,9 +3,11 @@
 #include "twips.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace velmora {
 
@@ -48,7 +50,8 @@ void MaxIm_Verify::Form_Load()
     const int height = int(0.25 * area.height());
     m_outer = QSize(width, height);
     resize(width, height); // corrected for the frame once it is known (showEvent)
-    move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+    m_outerPos = QPoint(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+    move(m_outerPos);
 
     const int labelWidth = int(0.8 * width);
     const int labelHeight = int(0.5 * height);
@@ -61,14 +64,33 @@ void MaxIm_Verify::Form_Load()
 void MaxIm_Verify::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // The layout gives the outer size; the frame comes out of it, not on top of it.
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    const QSize client = m_outer.shrunkBy(frame);
-    if (client != size())
-        setFixedSize(client);
-    else
-        setFixedSize(size());
+    setFixedSize(size());
+    fitFrame(20);
+}
+
+void MaxIm_Verify::fitFrame(int triesLeft)
+{
+    // The layout gives the outer size, frame included. A window manager tells the frame only
+    // after the window is mapped, so look again for a moment until it is known.
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                         outer.bottom() - client.bottom());
+    if (frame.isNull()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(25, this, [this, triesLeft] { fitFrame(triesLeft - 1); });
+        return;
+    }
+    setFixedSize(m_outer.shrunkBy(frame));
+    move(m_outerPos);
+}
+
+void MaxIm_Verify::keyPressEvent(QKeyEvent *event)
+{
+    // Escape would close the prompt as its frame does; only Continue or the frame may.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void MaxIm_Verify::Command1_Click() { accept(); }

@@ -28,11 +28,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *Label1;
     QPushButton *Command1;
+    void fitFrame(int triesLeft);
+
     QSize m_outer;
+    QPoint m_outerPos; ///< where the frame's top-left corner goes
 };
 
 /// Shows the start-up prompt modally. True when the user pressed Continue, false when the

@@ -3,6 +3,7 @@
 #include "tracking_data_file.h"
 #include "twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
@@ -70,6 +71,14 @@ void Save_form::Save_yes_Click()
         return;
     }
     m_program.saveForm.close();
+}
+
+void Save_form::keyPressEvent(QKeyEvent *event)
+{
+    // A stray Escape must not discard a night's samples: only YES, NO or the frame decide.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void Save_form::Save_no_Click()

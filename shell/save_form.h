@@ -22,6 +22,9 @@ public:
     QPushButton *yesButton() const { return Save_yes; }
     QPushButton *noButton() const { return Save_no; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Program &m_program;
     QPushButton *Save_yes;

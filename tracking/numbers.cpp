@@ -139,15 +139,15 @@ std::string plainNumberText(double value)
     return gFormat(value, 15);
 }
 
-std::string patternFormat(double value, std::string_view pattern)
+namespace {
+
+/// The pattern format of a value given by its shortest decimal digits (no sign).
+std::string patternFromDigits(const std::string &digits, bool negative, std::string_view pattern)
 {
     const size_t point = pattern.find('.');
     const int decimals = point == std::string_view::npos ? 0 : int(pattern.size() - point - 1);
 
     // Round half away from zero on the shortest decimal form, as a person reads the value.
-    char buf[512]; // wide enough for any double in fixed form
-    const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-    std::string digits(buf, result.ptr);
     const size_t dot = digits.find('.');
     std::string whole = dot == std::string::npos ? digits : digits.substr(0, dot);
     std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
@@ -164,7 +164,28 @@ std::string patternFormat(double value, std::string_view pattern)
     if (whole == "0")
         whole.clear();
     const bool isZero = whole.empty() && fraction.empty();
-    return (value < 0 && !isZero ? "-" : "") + whole + "." + fraction;
+    return (negative && !isZero ? "-" : "") + whole + "." + fraction;
+}
+
+/// Shortest fixed-point digits of |value| in its own precision.
+template <class Number>
+std::string shortestDigits(Number value)
+{
+    char buf[512]; // wide enough for any double in fixed form
+    const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+    return std::string(buf, result.ptr);
+}
+
+} // namespace
+
+std::string patternFormat(double value, std::string_view pattern)
+{
+    return patternFromDigits(shortestDigits(value), value < 0, pattern);
+}
+
+std::string patternFormat(float value, std::string_view pattern)
+{
+    return patternFromDigits(shortestDigits(value), value < 0, pattern);
 }
 
 std::string printedSingle(float value) { return printed(value, 7); }

@@ -22,6 +22,8 @@ std::string plainNumberText(double value);
 /// The value in a pattern format such as "#.###", "#.####" or "##.#": rounded to the
 /// pattern's decimals, trailing zeros dropped, no 0 before the point, point always present.
 std::string patternFormat(double value, std::string_view pattern);
+/// The same for a single-precision value, read as its own shortest form (0.1235f shows .124).
+std::string patternFormat(float value, std::string_view pattern);
 
 /// A single-precision value as text output prints it: sign blank or minus, up to 7 digits,
 /// no 0 before the point, one trailing blank (" .5 ", "-.25 ", " 300 ").

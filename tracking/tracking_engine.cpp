@@ -287,8 +287,10 @@ void TrackingEngine::peaksAndSteps(Graph axis)
                          Box::Text12, Box::Text13, Box::Text14, Box::Text15, Box::Text17, Box::avgy};
     const Box *box = x ? boxes : boxes + 6;
     const double values[] = {a.p_pk, a.n_pk, a.max_up, a.max_down, a.p_pk - a.n_pk};
+    // The errors arrive in single precision; their peaks and steps are read in it too, so a
+    // tie such as 0.1235 rounds the way it reads.
     for (int k = 0; k < 5; ++k)
-        m_view.setText(box[k], patternFormat(values[k], "#.###"));
+        m_view.setText(box[k], patternFormat(float(values[k]), "#.###"));
     m_view.setText(box[5], patternFormat(x ? stats.x_rms : stats.y_rms, "#.####"));
 }
 

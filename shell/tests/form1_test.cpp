@@ -271,6 +271,30 @@ private slots:
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files), QStringList());
     }
 
+    void escapeClosesNeitherPrompt()
+    {
+        Run run;
+        bool promptStayed = false;
+        whenModal([&](QWidget *prompt) {
+            QTest::keyClick(prompt, Qt::Key_Escape);
+            promptStayed = prompt->isVisible();
+            static_cast<MaxIm_Verify *>(prompt)->continueButton()->click();
+        });
+        QVERIFY(run.app->start());
+        QVERIFY(promptStayed);
+
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        bool saveStayed = false;
+        whenModal([&](QWidget *prompt) {
+            QTest::keyClick(prompt, Qt::Key_Escape); // a stray key must not discard the samples
+            saveStayed = prompt->isVisible();
+            static_cast<Save_form *>(prompt)->noButton()->click();
+        });
+        run.form().End_Recording_Click();
+        QVERIFY(saveStayed);
+    }
+
     void exitDuringARecordingOffersTheSamplesFirst()
     {
         Run run;

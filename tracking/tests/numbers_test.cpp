@@ -58,6 +58,17 @@ TEST(Numbers, PatternFormats)
         EXPECT_EQ(patternFormat(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
 }
 
+TEST(Numbers, SinglePrecisionPatternFormatsRoundTiesAsTheyRead)
+{
+    // As doubles these floats lie just below or above the tie; read as floats they are ties.
+    EXPECT_EQ(patternFormat(0.1235f, "#.###"), ".124");
+    EXPECT_EQ(patternFormat(-0.6665f, "#.###"), "-.667");
+    EXPECT_EQ(patternFormat(0.2345f, "#.###"), ".235");
+    EXPECT_EQ(patternFormat(0.0005f, "#.###"), ".001");
+    EXPECT_EQ(patternFormat(0.6f, "#.###"), ".6");
+    EXPECT_EQ(patternFormat(double(0.1235f), "#.###"), ".123"); // the double's own digits
+}
+
 TEST(Numbers, PrintedNumbers)
 {
     EXPECT_EQ(printedSingle(0.5f), " .5 ");
