@@ -59,13 +59,13 @@ public:
     {
     }
 
+    /// A 3 by 3 block: every pixel whose centre lies within 1.5 pixels of the point, so a
+    /// line comes out 3 pixels wide across its direction at any slope.
     void stamp(int x, int y)
     {
-        put(x, y - 1);
-        put(x - 1, y);
-        put(x, y);
-        put(x + 1, y);
-        put(x, y + 1);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                put(x + dx, y + dy);
     }
 
 private:

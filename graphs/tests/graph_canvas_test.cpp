@@ -48,12 +48,12 @@ class GraphCanvasTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void linesAreThreePixelsWideWithRoundedEnds()
+    void linesAreThreePixelsWideAtAnySlope()
     {
         QImage image = blank(40, 20);
         const QRect changed = drawThickLine(image, QPointF(5.5, 10.5), QPointF(30.5, 10.5), Red);
         QCOMPARE(painted(image, 15, Red), (QList<int>{9, 10, 11}));
-        QCOMPARE(painted(image, 4, Red), QList<int>{10}); // the rounded end
+        QCOMPARE(painted(image, 4, Red), (QList<int>{9, 10, 11})); // the end, one pixel beyond
         QCOMPARE(painted(image, 3, Red), QList<int>{});
         QCOMPARE(changed, QRect(QPoint(4, 9), QPoint(31, 11)));
 
@@ -61,7 +61,15 @@ private slots:
         drawThickLine(vertical, QPointF(10, 2), QPointF(10, 17), Red);
         for (int y = 2; y <= 17; ++y)
             QCOMPARE(vertical.pixel(9, y) == Red && vertical.pixel(10, y) == Red && vertical.pixel(11, y) == Red, true);
-        QCOMPARE(count(vertical, Red), 16 * 3 + 2);
+        QCOMPARE(count(vertical, Red), (16 + 2) * 3);
+
+        // At 45 degrees a line 3 pixels wide across covers 3 x sqrt(2), about 4.2, per row.
+        QImage diagonal = blank(40, 40);
+        drawThickLine(diagonal, QPointF(5, 5), QPointF(30, 30), Red);
+        int row = 0;
+        for (int x = 0; x < diagonal.width(); ++x)
+            row += diagonal.pixel(x, 18) == Red;
+        QCOMPARE(row, 5);
     }
 
     void farOffAndInvalidEndsAreClipped()
