@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace velmora {
 
@@ -40,6 +41,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, QRect 
     label->setObjectName(name);
     label->setGeometry(rect);
     label->setFont(sansSerif(9.6, bold));
+    label->lower(); // a label that runs under a box must not take the box's clicks
     return label;
 }
 
@@ -74,8 +76,8 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
     makeLabel(this, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255), false);
     m_units = makeLabel(this, "pixunits", "pixels", twipsRect(3380, x ? 840 : 810, 852, 252), true);
 
-    for (QLineEdit *b : {m_width, m_height, m_start})
-        b->installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_width, m_height, m_start, m_redraw, m_cancel})
+        w->installEventFilter(this);
     connect(m_redraw, &QPushButton::clicked, this, [this] { redrawGraph(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel_graph_Click(); });
     m_width->setFocus();
@@ -84,8 +86,8 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
 ScaleDialog::~ScaleDialog()
 {
     // The boxes outlive this part of the object; their last focus change must not reach us.
-    for (QLineEdit *b : {m_width, m_height, m_start})
-        b->removeEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_width, m_height, m_start, m_redraw, m_cancel})
+        w->removeEventFilter(this);
 }
 
 GraphScale &ScaleDialog::settings() { return m_graph == Graph::X ? m_program.graphs.x : m_program.graphs.y; }
@@ -119,7 +121,7 @@ void ScaleDialog::Form_Load()
     m_units->setText(setupPixelScalingTicked(m_program) ? "arcsec" : "pixels");
 }
 
-void ScaleDialog::check(ScaleField field)
+void ScaleDialog::check(ScaleField field, bool onFocusLoss)
 {
     // A check's own message box and focus change start no second check.
     if (m_checking)
@@ -139,6 +141,11 @@ void ScaleDialog::check(ScaleField field)
     if (result.boxText)
         b->setText(QString::fromStdString(*result.boxText));
     m_checking = false;
+    if (result.message && onFocusLoss) {
+        // The press that moved the focus acts no further: the box has the focus back.
+        m_cancelPress = true;
+        QTimer::singleShot(0, this, [this] { m_cancelPress = false; });
+    }
 }
 
 void ScaleDialog::cancel_graph_Click()
@@ -161,17 +168,22 @@ void ScaleDialog::cancel_graph_Click()
 
 bool ScaleDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_cancelPress && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && qobject_cast<QPushButton *>(watched)) {
+        m_cancelPress = false;
+        return true;
+    }
     auto *b = qobject_cast<QLineEdit *>(watched);
     const ScaleField field = b == m_width ? ScaleField::Width : b == m_height ? ScaleField::Height : ScaleField::Start;
     if (b && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            check(field); // the key goes on to the box
+            check(field, false); // the key goes on to the box
     } else if (b && event->type() == QEvent::FocusOut) {
         // Only a move of the focus within the dialog counts, not the dialog losing it.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
-            check(field);
+            check(field, true);
     }
     return QWidget::eventFilter(watched, event);
 }

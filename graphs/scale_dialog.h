@@ -23,8 +23,8 @@ public:
 
     /// Load step: the boxes from the settings, the backups, the units label.
     void Form_Load();
-    /// Runs the field check of one box.
-    void check(ScaleField field);
+    /// Runs a field check; `onFocusLoss` when the focus left the box (not Enter).
+    void check(ScaleField field, bool onFocusLoss = false);
     /// Cancel: the backups back into the settings; the dialog comes back loaded and hidden.
     void cancel_graph_Click();
 
@@ -55,6 +55,7 @@ private:
     QPushButton *m_redraw, *m_cancel;
     GraphScale m_backup; ///< x_size_t, y_size_t, start_value_t (Y: x_size_y_t...)
     bool m_checking = false;
+    bool m_cancelPress = false; ///< the press that moved the focus out of a rejected box
 };
 
 /// The X graph scale dialog, "X Graph Change".

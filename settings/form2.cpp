@@ -107,6 +107,7 @@ void Form2::buildControls()
         label->setFont(sansSerif(9.6, false));
         label->setGeometry(twipsRect(place.labelLeft, place.labelTop, place.labelWidth, place.labelHeight));
         label->setBuddy(box);
+        label->lower(); // a label that runs under a box must not take the box's clicks
     }
 
     const auto addCheckBox = [this](const char *name, const char *caption, QRect placeRect,

@@ -197,6 +197,23 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), run.box(ScaleField::Height));
     }
 
+    void aPressWhoseFocusLossWasRejectedDoesNotAct()
+    {
+        DialogRun run(Graph::X, 5);
+        QVERIFY(QTest::qWaitForWindowActive(run.dialog));
+        run.box(ScaleField::Width)->setFocus();
+        run.box(ScaleField::Width)->setText("abc");
+        QTest::mouseClick(run.dialog->redrawButton(), Qt::LeftButton);
+        QCOMPARE(run.messages(), QStringList{"Need a Number: Please enter a number"});
+        QVERIFY(run.program.form5.exists());
+        QVERIFY(run.dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget(), run.box(ScaleField::Width));
+
+        QTest::mouseClick(run.dialog->redrawButton(), Qt::LeftButton); // the next press works
+        QVERIFY(!run.program.form5.exists());
+        QCOMPARE(run.messages().size(), 1);
+    }
+
     void startBoxWhileIIsZeroIsRejectedEachTimeItIsLeft()
     {
         DialogRun run(Graph::Y, 0);

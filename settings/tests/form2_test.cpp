@@ -227,6 +227,14 @@ private slots:
         QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 200 0.6 "));
     }
 
+    void labelsLieUnderTheBoxesTheyRunInto()
+    {
+        QVERIFY(showDialog());
+        QLineEdit *yMinus = box("y_minus_dev");
+        // "Y Neg. Deviation  Threshold" runs into this box: its left edge still belongs to it.
+        QCOMPARE(dialog()->childAt(yMinus->geometry().topLeft() + QPoint(4, 4)), static_cast<QWidget *>(yMinus));
+    }
+
     void rejectedFocusLossLeavesTheButtonUndone()
     {
         QVERIFY(showDialog());
