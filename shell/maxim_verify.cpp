@@ -14,7 +14,8 @@ namespace velmora {
 MaxIm_Verify::MaxIm_Verify(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle("Run MaxIm");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
 
     Label1 = new QLabel("Make sure that MaxIm is already running before clicking CONTINUE", this);
     QFont labelFont("MS Sans Serif");
