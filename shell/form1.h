@@ -43,7 +43,6 @@ public:
     QPushButton *startButton() const { return m_start; }
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
-    QAction *setupAction() const { return m_setup; }
     QTimer &timer() { return Timer1; }
     /// The text the status line shows about the guider link.
     QString linkStatusText() const;
