@@ -8,19 +8,12 @@
 #include "setup_dialog_api.h"
 #include "test_fakes.h"
 
-#include <QTemporaryDir>
 
 namespace velmora::test {
 
 /// A Program over fakes whose tick plots on the real graph windows, with the graph steps of
 /// Start Recording and End Recording as the main window runs them.
-struct GraphRun {
-    FakeMessageBox messageBox;
-    FakeSaveDialog saveDialog;
-    FakeSoundPlayer sound;
-    FakeClock clock;
-    QTemporaryDir folder;
-    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+struct GraphRun : FakeServices {
     ScriptedLink link;
     GraphsOnlyView view;
     TrackingEngine engine{link, clock, sound, view, "ae35.wav", "sorry.wav"};

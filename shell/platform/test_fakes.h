@@ -3,6 +3,7 @@
 #include "services_qt.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -54,6 +55,16 @@ class FakeClock : public Clock {
 public:
     float now = 1000;
     float seconds() override { return now; }
+};
+
+/// Every platform service as a fake, with a temporary program folder.
+struct FakeServices {
+    FakeMessageBox messageBox;
+    FakeSaveDialog saveDialog;
+    FakeSoundPlayer sound;
+    FakeClock clock;
+    QTemporaryDir folder;
+    Services services{messageBox, saveDialog, sound, clock, folder.path()};
 };
 
 } // namespace velmora::test

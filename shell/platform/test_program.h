@@ -4,21 +4,13 @@
 #include "program.h"
 #include "test_fakes.h"
 
-#include <QTemporaryDir>
-
 namespace velmora::test {
 
 /// A whole Program over fakes, for tests of the windows: a scripted guider, a hand-moved
 /// clock, recorded sounds, message boxes and save dialogs, and a temporary program folder.
-struct TestProgram {
+struct TestProgram : FakeServices {
     EffectLog log;
     ScriptedLink link;
-    FakeClock clock;
-    FakeSoundPlayer sound;
-    FakeMessageBox messageBox;
-    FakeSaveDialog saveDialog;
-    QTemporaryDir folder;
-    Services services{messageBox, saveDialog, sound, clock, folder.path()};
     RecordingView view{log};
     TrackingEngine engine{link, clock, sound, view, "ae35.wav", "sorry.wav"};
     Program program{engine, services, link};

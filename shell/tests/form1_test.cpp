@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmora;
@@ -21,13 +20,7 @@ using namespace velmora::test;
 namespace {
 
 /// A whole run of the program over fakes, started past the start-up prompt.
-struct Run {
-    FakeMessageBox messageBox;
-    FakeSaveDialog saveDialog;
-    FakeSoundPlayer sound;
-    FakeClock clock;
-    QTemporaryDir folder;
-    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+struct Run : FakeServices {
     ScriptedLink *link = nullptr;
     std::unique_ptr<VelmoraApp> app;
 
