@@ -1,9 +1,18 @@
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WineTesting.cmake)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
 # One line per test: velmora_gtest(name SOURCES a.cpp b.cpp LIBS lib...)
 function(velmora_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
 endfunction()
 
 # Qt Test programs run without a display.
