@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and runs every test.
+# Sets everything up on a fresh Debian 12 machine, builds, and runs every test (the Windows
+# build's under Wine first).
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
+# The core and the Windows link, cross-built and run under Wine; the fixture in their ctest
+# stops Wine's server at the end, so nothing is left running.
+scripts/build-windows.sh
+trap 'WINEPREFIX="$PWD/build-win/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+(cd build-win && ctest --output-on-failure -j2)
 cd build
 ctest --output-on-failure -j2 "$@"

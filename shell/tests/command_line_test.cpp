@@ -62,6 +62,10 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link"}, "Missing value after '--link'"},
         {{"--link", "indi"}, "Unknown link 'indi'"},
         {{"--link", "sim:fast"}, "Unknown link 'sim:fast'"},
+#ifndef _WIN32
+        {{"--link", "maxim"}, "--link maxim reads MaxIm's automation object, which exists only on Windows"},
+        {{"--link", "MaxIm"}, "exists only on Windows"},
+#endif
         {{"--link", "replay:"}, "--link replay needs a file"},
         {{"--link", "phd2:"}, "the host is missing"},
         {{"--link", "phd2:host:"}, "the port is missing"},
@@ -103,4 +107,9 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
                              "replay:FILE", "velmora --link sim --guide-cycle 0.2 --seed 7", "velmora --link phd2\n",
                              "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+#ifndef _WIN32
+    // MaxIm's automation object exists only on Windows: elsewhere the help does not offer it.
+    EXPECT_FALSE(help.contains(QStringLiteral("maxim"), Qt::CaseInsensitive));
+    EXPECT_TRUE(help.contains(QStringLiteral("(default: sim)")));
+#endif
 }
