@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     velmora::QtFileSaveDialog saveDialog;
     velmora::QtSoundPlayer sound;
     velmora::QtClock clock;
-    velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
+    velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
     if (!velmora.start())

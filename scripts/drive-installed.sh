@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts an installed Velmora on a virtual display the way a new user would, with an empty
+# home folder: the start-up prompt appears, Continue, Setup > Save, Exit. Fails unless the
+# settings file lands in the user's configuration folder (~/.config/velmora/), nothing is
+# written beside the program, and the program ends by itself.
+# Usage: scripts/drive-installed.sh PATH-OF-THE-INSTALLED-velmora
+set -euo pipefail
+program=$(realpath "$1")
+[ -x "$program" ] || { echo "not a program: $program" >&2; exit 1; }
+
+if [ -z "${VELMORA_IN_XVFB:-}" ]; then
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+home=$(mktemp -d)
+app="" wm=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+window() { # the id of the first visible window whose title matches
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  echo "FAIL: no window '$1'" >&2
+  return 1
+}
+click() { # click at x,y inside a window, raised first
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+env -u XDG_CONFIG_HOME HOME="$home" "$program" --link sim --guide-cycle 0.5 &
+app=$!
+
+prompt=$(window "Run MaxIm")
+echo "start-up prompt shown"
+click "$prompt" 288 150                     # Continue
+main=$(window "Velmora - Version")
+echo "main window shown"
+sleep 0.5
+click "$main" 20 10                         # the Setup menu command
+setup=$(window "Setup Parameters")
+click "$setup" 56 272                       # Save
+config="$home/.config/velmora/config.txt"
+for _ in $(seq 50); do [ -s "$config" ] && break; sleep 0.2; done
+[ -s "$config" ] || { echo "FAIL: Save wrote no $config" >&2; exit 1; }
+echo "settings saved to ~/.config/velmora/config.txt"
+[ ! -e "$(dirname "$program")/config.txt" ] || { echo "FAIL: config.txt beside the program" >&2; exit 1; }
+
+click "$main" 452 300                       # Exit
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$app" 2>/dev/null; then
+  echo "FAIL: Exit did not end the program" >&2
+  exit 1
+fi
+status=0
+wait "$app" || status=$?
+app=""
+[ "$status" -eq 0 ] || { echo "FAIL: the program ended with status $status" >&2; exit 1; }
+echo "exited"
