@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion("1.05");
+    // Lets the desktop match the windows to the menu entry (org.velmora.velmora.desktop).
+    QGuiApplication::setDesktopFileName("org.velmora.velmora");
     // The main window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
