@@ -22,8 +22,8 @@ struct ConfigFileRead {
 ConfigFileRead readConfigFile(const QString &path);
 
 /// Replaces the settings file at `path` with `record`, whole or not at all, making its folder
-/// first when missing. Gives an empty
-/// text on success, otherwise a message naming the file and the reason.
+/// first when missing. Gives an empty text on success, otherwise a message naming the file
+/// and the reason.
 QString writeConfigFile(const QString &path, const ConfigRecord &record);
 
 } // namespace velmora
