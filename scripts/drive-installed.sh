@@ -21,18 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-window() { # the id of the first visible window whose title matches
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "FAIL: no window '$1'" >&2
-  return 1
-}
-click() { # click at x,y inside a window, raised first
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-}
+source "$(dirname "$(realpath "$0")")/x11-windows.sh"
 
 openbox >/dev/null 2>&1 &
 wm=$!
