@@ -8,18 +8,21 @@ set -euo pipefail
 program=$(realpath "$1")
 [ -x "$program" ] || { echo "not a program: $program" >&2; exit 1; }
 
-if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
 home=$(mktemp -d)
-app="" wm=""
+app="" wm="" xserver=""
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  for pid in $app $wm $xserver; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$home"
 }
 trap cleanup EXIT
+
+# A virtual display of its own: Xvfb picks a free display number itself (-displayfd), so
+# several checks may run at once.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
+xserver=$!
+for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
+[ -s "$home/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$home/display")"
 
 source "$(dirname "$(realpath "$0")")/x11-windows.sh"
 
