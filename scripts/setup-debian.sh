@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
   # The Windows build of the core and the Windows link (scripts/build-windows.sh), tested under Wine.
   g++-mingw-w64-x86-64-posix wine64
+  # Installing and packaging: the manual page, the Debian package and its checks.
+  help2man dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()
