@@ -8,7 +8,8 @@ scripts/setup-debian.sh
 # The core and the Windows link, cross-built and run under Wine; the fixture in their ctest
 # stops Wine's server at the end, so nothing is left running.
 scripts/build-windows.sh
-trap 'WINEPREFIX="$PWD/build-win/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+wineprefix="$PWD/build-win/wineprefix"
+trap 'WINEPREFIX="$wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 (cd build-win && ctest --output-on-failure -j2)
 cd build
 ctest --output-on-failure -j2 "$@"
