@@ -126,8 +126,8 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
     ReplayLink wrong({bad, 2.0}, [] { return 0.0; });
     const LinkWrite w2 = wrong.set(dispid::OpenSwitchB, true);
     EXPECT_FALSE(w2);
-    EXPECT_EQ(w2.error, "Cannot replay " + bad + ": it is not a tracking data file (line 1 is not an X error,"
-                        " a Y error and a sequence number)");
+    EXPECT_EQ(w2.error, "Cannot read " + bad + ": it is neither a PHD2 guide log nor a tracking data file (line 1"
+                        " is not an X error, a Y error and a sequence number)");
     EXPECT_FALSE(wrong.get(dispid::ReadyA).value == LinkValue(true));
 
     // Fixed on disk, the same link opens on the next try.
