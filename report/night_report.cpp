@@ -53,6 +53,9 @@ struct NoView : TrackingView {
     void sampleTableFull() override {}
 };
 
+/// The time from one sample to another, to the millisecond a guide log gives its times in.
+double secondsBetween(double from, double to) { return std::round((to - from) * 1000) / 1000; }
+
 /// The clock reading of each sample. A tracking data file has no times: its rows come one
 /// guide cycle apart, with a gap longer than the sequence delay where the stored sequence
 /// number changes, so the engine finds the sequences the file holds.
@@ -122,7 +125,7 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     run.lastSequence = engine.rec.sequence_num;
     run.part.sequences = run.part.samples > 0 ? run.lastSequence - run.firstSequence + 1 : 0;
     if (recording.timed() && count > 0)
-        run.part.seconds = times[first + count - 1] - times[first];
+        run.part.seconds = secondsBetween(times[first], times[first + count - 1]);
     run.part.x = {s.x_rms, s.xp_pk, s.xn_pk, s.x_max_up, s.x_max_down};
     run.part.y = {s.y_rms, s.yp_pk, s.yn_pk, s.y_max_up, s.y_max_down};
     run.sumXSq = s.sum_x_sq;
@@ -167,7 +170,7 @@ ReportPart joinTables(const std::vector<TableRun> &runs, const Recording &record
     whole.x.rms = std::sqrt(sumXSq / whole.samples);
     whole.y.rms = std::sqrt(sumYSq / whole.samples);
     if (recording.timed())
-        whole.seconds = times.back() - times.front();
+        whole.seconds = secondsBetween(times.front(), times.back());
     return whole;
 }
 

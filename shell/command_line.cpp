@@ -192,10 +192,6 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE."));
         result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
     }
-    if (result.report) {
-        result.report->axes = result.link.axes;
-        result.report->guideCycleSeconds = result.link.guideCycleSeconds;
-    }
     const LinkOptions::Kind kind = result.link.kind;
     if (parser.isSet(cycle)) {
         if (kind == LinkOptions::Kind::Phd2)
@@ -217,6 +213,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
                             .arg(parser.value(seed)));
         result.link.seed = value;
+    }
+    if (result.report) {
+        result.report->axes = result.link.axes;
+        result.report->guideCycleSeconds = result.link.guideCycleSeconds;
     }
     return result;
 }

@@ -66,9 +66,8 @@ long daysFromCivil(int y, int m, int d)
 std::optional<double> dateTimeSeconds(std::string_view text)
 {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
     const std::string copy(text);
-    const int got = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    const int got = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
     if (got != 6 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 || s < 0)
         return std::nullopt;
     return double(daysFromCivil(y, mo, d)) * 86400 + h * 3600 + mi * 60 + s;
