@@ -22,6 +22,10 @@ Options:
                          (default: 2)
   --seed N               the simulator's random seed: the same seed gives the same run
                          (default: 1)
+  --serve [ADDRESS:]PORT serve a read-only live page at http://ADDRESS:PORT/ (default
+                         address 127.0.0.1: this computer only; 0.0.0.0: every network
+                         interface, for a phone on the same network)
+  --serve-token TOKEN    the live page asks for this token (in its address or a cookie)
   -h, --help             show this help and exit
 
 Links:
@@ -37,6 +41,7 @@ Examples:
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
+  velmora --serve 0.0.0.0:8080 --serve-token night42
 )";
 
 /// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
@@ -109,7 +114,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption link(QStringLiteral("link"), QString(), QStringLiteral("LINK"));
     const QCommandLineOption cycle(QStringLiteral("guide-cycle"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("N"));
-    parser.addOptions({help, link, cycle, seed});
+    const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("ADDRESS:PORT"));
+    const QCommandLineOption serveToken(QStringLiteral("serve-token"), QString(), QStringLiteral("TOKEN"));
+    parser.addOptions({help, link, cycle, seed, serve, serveToken});
 
     const auto fail = [&result](const QString &message) {
         result.error = message;
@@ -148,6 +155,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
                             .arg(parser.value(seed)));
         result.link.seed = value;
+    }
+    if (parser.isSet(serve)) {
+        if (const QString error = parseServeAddress(parser.value(serve), result.serve); !error.isEmpty())
+            return fail(error);
+    }
+    if (parser.isSet(serveToken)) {
+        if (!result.serve.enabled)
+            return fail(QStringLiteral("--serve-token applies to the live page: give --serve too."));
+        if (parser.value(serveToken).isEmpty())
+            return fail(QStringLiteral("--serve-token needs a token."));
+        result.serve.token = parser.value(serveToken);
     }
     return result;
 }

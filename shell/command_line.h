@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_factory.h"
+#include "serve_address.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@ namespace velmora {
 /// What the command line asks for.
 struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
+    ServeOptions serve; ///< the live page: whether, where, and its token
     bool showHelp = false; ///< --help: print helpText and exit with status 0
     QString helpText;   ///< the usage, every link with an example
     QString error;      ///< empty, or a bad option or value: print it and exit with status 2
