@@ -20,10 +20,10 @@ std::string newRunId()
     return text;
 }
 
-/// The figure a graph window's set-up draws now, for the page to draw the same.
-PageGraph pageGraph(const Program &program, Graph graph, std::optional<double> rms)
+} // namespace
+
+PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms)
 {
-    const GraphScale &settings = graph == Graph::X ? program.graphs.x : program.graphs.y;
     RecordingSurface surface;
     surface.setScale(setUpScale(settings));
     drawGraphFrame(surface, settings.width);
@@ -42,12 +42,10 @@ PageGraph pageGraph(const Program &program, Graph graph, std::optional<double> r
     }
     page.tickColour = MinuteTickColour;
     page.tickHalfHeight = scale.top / 16;
-    const std::string base = baseCaption(graph, program.engine.settings.pixel_scale.number() != 0);
+    const std::string base = baseCaption(graph, arcseconds);
     page.caption = rms ? rmsCaption(base, *rms) : base;
     return page;
 }
-
-} // namespace
 
 LivePage::LivePage(VelmoraApp &app, const ServeOptions &options, ServerLimits limits)
     : m_options(options), m_feed(source(app.program()), newRunId()),
@@ -69,7 +67,10 @@ LiveSource LivePage::source(Program &program)
             return form->linkStatusText().toStdString();
         return "Guider: " + program.link.describe();
     };
-    s.graph = [&program](Graph graph, std::optional<double> rms) { return pageGraph(program, graph, rms); };
+    s.graph = [&program](Graph graph, std::optional<double> rms) {
+        const bool arcseconds = program.engine.settings.pixel_scale.number() != 0;
+        return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
+    };
     return s;
 }
 
