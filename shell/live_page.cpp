@@ -5,6 +5,7 @@
 #include "page_files.h"
 #include "velmora_app.h"
 
+#include <cstdio>
 #include <random>
 
 namespace velmora {

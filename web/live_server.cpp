@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -31,6 +33,8 @@ LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits,
 
 LiveServer::~LiveServer()
 {
+    // Refused sockets die with m_server below; their signals must not reach this object.
+    QObject::disconnect(nullptr, nullptr, this, nullptr);
     m_server.close();
     while (!m_clients.empty())
         drop(m_clients.begin()->first);

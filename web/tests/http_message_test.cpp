@@ -149,8 +149,9 @@ TEST(JsonText, EveryStringComesOutAsValidJson)
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError);
         EXPECT_EQ(json.find('<'), std::string::npos);
-        if (text == "plain" || text.find('\xC3') == 0)
+        if (text == "plain" || text.find('\xC3') == 0) {
             EXPECT_EQ(doc.array().at(0).toString().toStdString(), text);
+        }
     }
     std::string numbers;
     appendJsonNumber(numbers, 0.1f);

@@ -44,8 +44,9 @@ TEST(LiveSite, OnlyGetAndHeadOfKnownPaths)
         SCOPED_TRACE(std::string(c.method) + " " + c.target);
         const HttpResponse response = site.respond(request(c.method, c.target));
         EXPECT_EQ(response.status, c.status);
-        if (c.status == 405)
+        if (c.status == 405) {
             EXPECT_EQ(response.headers, (decltype(response.headers){{"Allow", "GET, HEAD"}}));
+        }
     }
     const HttpResponse page = site.respond(request("GET", "/"));
     EXPECT_EQ(page.body, "<html>page</html>");
@@ -84,8 +85,9 @@ TEST(LiveSite, TheTokenInTheAddressOrTheCookie)
         EXPECT_EQ(response.status, c.status);
         const bool setsCookie = !response.headers.empty() && response.headers.front().first == "Set-Cookie";
         EXPECT_EQ(setsCookie, c.setsCookie);
-        if (setsCookie)
+        if (setsCookie) {
             EXPECT_EQ(response.headers.front().second, "velmora_token=s3cret%2B1; Path=/; HttpOnly; SameSite=Strict");
+        }
     }
     // Without the token, a method that is not allowed is still only told so.
     EXPECT_EQ(site.respond(request("POST", "/")).status, 405);
