@@ -34,7 +34,8 @@ LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits,
 LiveServer::~LiveServer()
 {
     // Refused sockets die with m_server below; their signals must not reach this object.
-    QObject::disconnect(nullptr, nullptr, this, nullptr);
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
     m_server.close();
     while (!m_clients.empty())
         drop(m_clients.begin()->first);
