@@ -57,12 +57,12 @@ public:
     {
         socket.write(request);
         Reply reply;
-        QTest::qWaitFor([&] {
+        const bool answered = QTest::qWaitFor([&] {
             buffer += socket.readAll();
             reply = takeReply(buffer, headOnly);
             return reply.complete || socket.state() == QAbstractSocket::UnconnectedState;
         }, 5000);
-        return reply;
+        return answered ? reply : Reply{};
     }
 
     Reply get(const QByteArray &target, const QByteArray &extra = {})
@@ -83,6 +83,13 @@ public:
     QByteArray buffer;
 };
 
+LiveSource recordingOnly(const bool &recording)
+{
+    LiveSource source;
+    source.recording = [&recording] { return recording; };
+    return source;
+}
+
 /// An engine with a scripted guider whose effects feed the live page, and the page's server.
 struct Rig {
     test::EffectLog log;
@@ -90,7 +97,7 @@ struct Rig {
     test::ManualClock clock;
     test::RecordingSound sound{log};
     bool recording = true;
-    LiveFeed feed{LiveSource{[this] { return recording; }}, "run"};
+    LiveFeed feed{recordingOnly(recording), "run"};
     TrackingEngine engine{link, clock, sound, feed, "ae35.wav", "sorry.wav"};
     std::unique_ptr<LiveSite> site;
     std::unique_ptr<LiveServer> server;
