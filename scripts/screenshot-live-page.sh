@@ -44,6 +44,6 @@ sleep "${VELMORA_SHOT_SECONDS:-70}"            # past the first minute tick
 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
   --disable-background-networking --disable-component-update --disable-sync \
   --user-data-dir="$profile" --hide-scrollbars --force-device-scale-factor=2 \
-  --window-size=412,1180 --virtual-time-budget=3000 \
+  --window-size=412,915 --virtual-time-budget=3000 \
   --screenshot="$out/live-page-phone.png" "http://127.0.0.1:$port/" 2>/dev/null
 echo "wrote $out/live-page-phone.png"
