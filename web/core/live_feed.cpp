@@ -114,40 +114,34 @@ void LiveFeed::showRms(Graph graph, double rms) { m_rms[graph == Graph::X ? 0 : 
 void LiveFeed::appendGraph(std::string &out, Graph graph)
 {
     const PageGraph g = m_source.graph ? m_source.graph(graph, m_rms[graph == Graph::X ? 0 : 1]) : PageGraph{};
+    const auto numbers = [&out](std::initializer_list<float> values) {
+        for (const float v : values) {
+            appendJsonNumber(out, v);
+            out += ',';
+        }
+    };
     out += "{\"caption\":";
     appendJsonString(out, g.caption);
-    out += ",\"left\":";
-    appendJsonNumber(out, g.left);
-    out += ",\"top\":";
-    appendJsonNumber(out, g.top);
-    out += ",\"width\":";
-    appendJsonNumber(out, g.width);
-    out += ",\"height\":";
-    appendJsonNumber(out, g.height);
+    out += ",\"scale\":[";
+    numbers({g.left, g.top, g.width, g.height});
+    out.back() = ']';
     out += ",\"lines\":[";
-    for (std::size_t k = 0; k < g.lines.size(); ++k) {
-        const PageLine &l = g.lines[k];
-        out += k ? ",[" : "[";
-        appendJsonNumber(out, l.x1);
-        out += ',';
-        appendJsonNumber(out, l.y1);
-        out += ',';
-        appendJsonNumber(out, l.x2);
-        out += ',';
-        appendJsonNumber(out, l.y2);
-        out += ',' + std::to_string(packed(l.colour)) + ']';
+    for (const PageLine &l : g.lines) {
+        out += '[';
+        numbers({l.x1, l.y1, l.x2, l.y2});
+        out += std::to_string(packed(l.colour)) + "],";
     }
+    if (out.back() == ',')
+        out.pop_back();
     out += "],\"texts\":[";
-    for (std::size_t k = 0; k < g.texts.size(); ++k) {
-        const PageText &t = g.texts[k];
-        out += k ? ",[" : "[";
-        appendJsonNumber(out, t.x);
-        out += ',';
-        appendJsonNumber(out, t.y);
-        out += ',';
+    for (const PageText &t : g.texts) {
+        out += '[';
+        numbers({t.x, t.y});
         appendJsonString(out, t.text);
-        out += ']';
+        out += "],";
     }
+    if (out.back() == ',')
+        out.pop_back();
     out += "],\"tick_colour\":" + std::to_string(packed(g.tickColour)) + ",\"tick_half_height\":";
     appendJsonNumber(out, g.tickHalfHeight);
     out += '}';

@@ -124,8 +124,9 @@
     const ctx = canvas.getContext('2d');
     ctx.clearRect(0, 0, w, h);
     // The window's user scale: (left, top) at the top-left corner, a negative height upwards.
-    const px = (x) => (x - g.left) / g.width * w;
-    const py = (y) => (y - g.top) / g.height * h;
+    const [left, top, width, height] = g.scale;
+    const px = (x) => (x - left) / width * w;
+    const py = (y) => (y - top) / height * h;
 
     ctx.lineCap = 'square';
     ctx.lineWidth = ratio;
@@ -183,7 +184,7 @@
   function showGraphs(g) {
     $('x_caption').textContent = g.x.caption;
     $('y_caption').textContent = g.y.caption;
-    const key = JSON.stringify([g.x.left, g.x.top, g.x.width, g.x.height, g.y.left, g.y.top, g.y.width, g.y.height]);
+    const key = JSON.stringify([g.x.scale, g.y.scale]);
     const changed = key !== graphsKey;
     graphsKey = key;
     graphs = g;

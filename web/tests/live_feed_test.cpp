@@ -1,6 +1,7 @@
 #include "live_feed.h"
 
 #include "fakes.h"
+#include "page_copy.h"
 #include "tracking_engine.h"
 #include "view_fan_out.h"
 
@@ -14,6 +15,7 @@ namespace velmora {
 namespace {
 
 using test::EffectLog;
+using test::PageCopy;
 using test::ManualClock;
 using test::RecordingSound;
 using test::RecordingView;
@@ -78,23 +80,13 @@ struct FeedRig {
     }
 };
 
-/// What a page holds after following the feed from the start: every sample as [x, y, colour(, tick)].
-QJsonArray follow(FeedRig &rig, QString &recordingId, QJsonArray samples)
+/// A page's copy after following the feed until it holds every sample.
+PageCopy follow(FeedRig &rig, PageCopy page)
 {
-    for (int guard = 0; guard < 100; ++guard) {
-        const QJsonObject a = rig.answer(recordingId.toStdString(), samples.size());
-        if (a["recording_id"].toString() != recordingId) {
-            recordingId = a["recording_id"].toString();
-            samples = {};
-        }
-        while (samples.size() > a["from"].toInt())
-            samples.removeLast();
-        for (const QJsonValue &s : a["samples"].toArray())
-            samples.append(s);
-        if (samples.size() >= a["count"].toInt())
+    for (int guard = 0; guard < 100; ++guard)
+        if (page.take(rig.answer(page.recordingId.toStdString(), page.samples.size())))
             break;
-    }
-    return samples;
+    return page;
 }
 
 TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
@@ -154,27 +146,26 @@ TEST(LiveFeed, AClientAwayForAWhileCatchesUpInPages)
     rig.startRecording();
     rig.record(30);
 
-    QString steadyId, awayId;
-    QJsonArray steady = follow(rig, steadyId, {});
-    QJsonArray away = follow(rig, awayId, {});
-    EXPECT_EQ(away.size(), 30);
+    PageCopy steady = follow(rig, {});
+    PageCopy away = follow(rig, {});
+    EXPECT_EQ(away.samples.size(), 30);
 
     // One client keeps following every few samples; the other is away for 2500 samples.
     for (int k = 0; k < 50; ++k) {
         rig.record(50);
-        steady = follow(rig, steadyId, steady);
+        steady = follow(rig, steady);
     }
-    const QJsonObject first = rig.answer(awayId.toStdString(), away.size());
+    const QJsonObject first = rig.answer(away.recordingId.toStdString(), away.samples.size());
     EXPECT_EQ(first["from"].toInt(), 30);
     EXPECT_EQ(first["samples"].toArray().size(), LiveFeed::MaxSamplesPerAnswer);
-    away = follow(rig, awayId, away);
+    away = follow(rig, away);
 
-    EXPECT_EQ(steady.size(), 2530);
-    EXPECT_EQ(away, steady);
-    EXPECT_EQ(awayId, steadyId);
+    EXPECT_EQ(steady.samples.size(), 2530);
+    EXPECT_EQ(away.samples, steady.samples);
+    EXPECT_EQ(away.recordingId, steady.recordingId);
 
     // A client claiming more samples than there are continues from the last one.
-    EXPECT_EQ(rig.answer(steadyId.toStdString(), 99999)["from"].toInt(), 2530);
+    EXPECT_EQ(rig.answer(steady.recordingId.toStdString(), 99999)["from"].toInt(), 2530);
 }
 
 TEST(LiveFeed, ANewRecordingStartsTheClientsAfresh)
@@ -182,9 +173,9 @@ TEST(LiveFeed, ANewRecordingStartsTheClientsAfresh)
     FeedRig rig;
     rig.startRecording();
     rig.record(12);
-    QString id;
-    QJsonArray held = follow(rig, id, {});
-    ASSERT_EQ(held.size(), 12);
+    PageCopy held = follow(rig, {});
+    ASSERT_EQ(held.samples.size(), 12);
+    const QString id = held.recordingId;
 
     // Ended: the graphs keep the recording's samples.
     rig.recording = false;
@@ -200,11 +191,10 @@ TEST(LiveFeed, ANewRecordingStartsTheClientsAfresh)
     EXPECT_EQ(started["count"].toInt(), 0);
     EXPECT_EQ(started["graphs"]["x"]["caption"].toString(), "X"); // no rms yet
 
-    const QString firstId = id;
     rig.record(5);
-    held = follow(rig, id, held);
-    EXPECT_EQ(held.size(), 5);
-    EXPECT_NE(id, firstId);
+    held = follow(rig, held);
+    EXPECT_EQ(held.samples.size(), 5);
+    EXPECT_EQ(held.recordingId, started["recording_id"].toString());
 }
 
 TEST(LiveFeed, ARestartSeenOnlyInTheSamplesStillStartsAfresh)
@@ -213,8 +203,7 @@ TEST(LiveFeed, ARestartSeenOnlyInTheSamplesStillStartsAfresh)
     rig.feed = LiveFeed(LiveSource{}, "bare"); // no recording flag to go by
     rig.startRecording();
     rig.record(7);
-    QString id;
-    follow(rig, id, {});
+    const QString id = follow(rig, {}).recordingId;
     rig.startRecording();
     rig.record(3);
     const QJsonObject a = rig.answer(id.toStdString(), 7);

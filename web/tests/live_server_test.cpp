@@ -4,6 +4,7 @@
 #include "live_site.h"
 
 #include "fakes.h"
+#include "page_copy.h"
 #include "tracking_engine.h"
 
 #include <QJsonArray>
@@ -127,34 +128,19 @@ struct Rig {
     }
 };
 
-/// A page's copy of the samples, kept up to date the way the page's script does it.
-struct Follower {
-    QString recordingId;
-    QJsonArray samples;
-
-    /// Asks until it holds every sample. False when an answer was not 200.
-    bool catchUp(Client &client)
-    {
-        for (int guard = 0; guard < 100; ++guard) {
-            const Reply reply = client.get("/live.json?after=" + QByteArray::number(samples.size())
-                                           + "&recording=" + recordingId.toUtf8());
-            if (reply.status != 200)
-                return false;
-            const QJsonObject a = QJsonDocument::fromJson(reply.body).object();
-            if (a["recording_id"].toString() != recordingId) {
-                recordingId = a["recording_id"].toString();
-                samples = {};
-            }
-            while (samples.size() > a["from"].toInt())
-                samples.removeLast();
-            for (const QJsonValue &s : a["samples"].toArray())
-                samples.append(s);
-            if (samples.size() >= a["count"].toInt())
-                return true;
-        }
-        return false;
+/// Asks for the page's data until the copy holds every sample. False when an answer was not 200.
+bool catchUp(test::PageCopy &page, Client &client)
+{
+    for (int guard = 0; guard < 100; ++guard) {
+        const Reply reply = client.get("/live.json?after=" + QByteArray::number(page.samples.size())
+                                       + "&recording=" + page.recordingId.toUtf8());
+        if (reply.status != 200)
+            return false;
+        if (page.take(QJsonDocument::fromJson(reply.body).object()))
+            return true;
     }
-};
+    return false;
+}
 
 } // namespace
 
@@ -337,19 +323,19 @@ private slots:
         Client steadyClient(rig.server->port()), awayClient(rig.server->port());
         QVERIFY(steadyClient.connected());
         QVERIFY(awayClient.connected());
-        Follower steady, away;
-        QVERIFY(steady.catchUp(steadyClient));
-        QVERIFY(away.catchUp(awayClient));
+        test::PageCopy steady, away;
+        QVERIFY(catchUp(steady, steadyClient));
+        QVERIFY(catchUp(away, awayClient));
 
         // The away client's connection drops; it comes back on a new one 1500 samples later.
         awayClient.socket.abort();
         for (int k = 0; k < 30; ++k) {
             rig.record(50);
-            QVERIFY(steady.catchUp(steadyClient));
+            QVERIFY(catchUp(steady, steadyClient));
         }
         Client back(rig.server->port());
         QVERIFY(back.connected());
-        QVERIFY(away.catchUp(back));
+        QVERIFY(catchUp(away, back));
         QCOMPARE(steady.samples.size(), 1520);
         QCOMPARE(away.samples, steady.samples);
     }
@@ -358,7 +344,7 @@ private slots:
     {
         Rig rig;
         std::vector<std::unique_ptr<Client>> clients;
-        std::vector<Follower> followers(20);
+        std::vector<test::PageCopy> followers(20);
         for (int k = 0; k < 20; ++k) {
             clients.push_back(std::make_unique<Client>(rig.server->port()));
             QVERIFY(clients.back()->connected());
@@ -378,18 +364,11 @@ private slots:
                     return reply.complete;
                 }, 5000));
                 QCOMPARE(reply.status, 200);
-                const QJsonObject a = QJsonDocument::fromJson(reply.body).object();
-                Follower &f = followers[std::size_t(k)];
-                if (a["recording_id"].toString() != f.recordingId) {
-                    f.recordingId = a["recording_id"].toString();
-                    f.samples = {};
-                }
-                for (const QJsonValue &s : a["samples"].toArray())
-                    f.samples.append(s);
+                followers[std::size_t(k)].take(QJsonDocument::fromJson(reply.body).object());
             }
         }
         QCOMPARE(rig.server->clientCount(), 20);
-        for (const Follower &f : followers) {
+        for (const test::PageCopy &f : followers) {
             QCOMPARE(f.samples.size(), 70);
             QCOMPARE(f.samples, followers.front().samples);
         }
