@@ -271,8 +271,6 @@ void Form1::setLivePageText(const QString &text)
     m_livePage->setVisible(!text.isEmpty());
 }
 
-QString Form1::livePageText() const { return m_livePage->text(); }
-
 void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
 
 } // namespace velmora

@@ -48,7 +48,6 @@ public:
     QString linkStatusText() const;
     /// The live page's address (or why it is not there), at the right of the status line.
     void setLivePageText(const QString &text);
-    QString livePageText() const;
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
