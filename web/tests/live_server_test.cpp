@@ -2,6 +2,7 @@
 // limits, catching up after a gap, and many clients at once.
 #include "live_server.h"
 #include "live_site.h"
+#include "serve_address.h"
 
 #include "fakes.h"
 #include "page_copy.h"
@@ -148,6 +149,17 @@ class LiveServerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theAddressTheUserTypes()
+    {
+        QCOMPARE(pageAddress(QHostAddress::LocalHost, 8080, {}), QString("http://127.0.0.1:8080/"));
+        QCOMPARE(pageAddress(QHostAddress("192.168.1.20"), 80, "night 42&x"),
+                 QString("http://192.168.1.20:80/?token=night%2042%26x"));
+        QCOMPARE(pageAddress(QHostAddress("::1"), 8080, {}), QString("http://[::1]:8080/"));
+        // Every interface: shown by an address a phone can reach, never 0.0.0.0.
+        const QString any = pageAddress(QHostAddress::AnyIPv4, 8080, {});
+        QVERIFY2(!any.contains("0.0.0.0") && any.endsWith(":8080/"), qPrintable(any));
+    }
+
     void methodsAndPaths_data()
     {
         QTest::addColumn<QByteArray>("request");
