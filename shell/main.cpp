@@ -2,11 +2,13 @@
 #include "form1.h"
 #include "link_factory.h"
 #include "live_page.h"
+#include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -25,6 +27,15 @@ int main(int argc, char *argv[])
     if (commandLine.showHelp) {
         std::fputs(qPrintable(commandLine.helpText), stdout);
         return 0;
+    }
+
+    if (commandLine.report) {
+        // No window and no display: the pictures are drawn offscreen.
+        if (commandLine.report->outDir.empty())
+            return velmora::runReport(*commandLine.report, stdout, stderr);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return velmora::runReport(*commandLine.report, stdout, stderr);
     }
 
     QApplication app(argc, argv);
