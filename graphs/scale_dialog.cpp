@@ -71,9 +71,15 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
     m_start = makeBox(this, x ? "start_value_x" : "start_value_y_new", 1200);
     m_redraw = makeButton(this, x ? "redraw" : "redraw_y", "Re-Draw Graph", 240);
     m_cancel = makeButton(this, "cancel_graph", "Cancel", 2280);
-    makeLabel(this, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255), false);
-    makeLabel(this, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255), false);
-    makeLabel(this, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255), false);
+    // Each box is announced by its label's caption.
+    for (auto [box, label] : {std::pair{m_width, makeLabel(this, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255), false)},
+                              std::pair{m_height, makeLabel(this, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255), false)},
+                              std::pair{m_start, makeLabel(this, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255), false)}}) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text());
+    }
+    m_redraw->setAccessibleName(m_redraw->text());
+    m_cancel->setAccessibleName(m_cancel->text());
     m_units = makeLabel(this, "pixunits", "pixels", twipsRect(3380, x ? 840 : 810, 852, 252), true);
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_width, m_height, m_start, m_redraw, m_cancel})

@@ -8,11 +8,12 @@
 
 #include <map>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace velmora {
+
+class StatusLabel;
 
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
 /// the Setup command and the polling timer `Timer1`.
@@ -46,6 +47,8 @@ public:
     QTimer &timer() { return Timer1; }
     /// The text the status line shows about the guider link.
     QString linkStatusText() const;
+    /// The status line itself (it may show that text shortened).
+    const StatusLabel *linkStatusLine() const { return m_linkStatus; }
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -67,7 +70,7 @@ private:
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
-    QLabel *m_linkStatus = nullptr;
+    StatusLabel *m_linkStatus = nullptr;
     QString m_linkProblem;
     bool m_exiting = false;
 };
