@@ -1,9 +1,9 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -63,9 +63,9 @@ bool underflows(std::string_view number)
     if (firstSignificant == std::string_view::npos)
         return true; // all zeros never overflow
     if (firstSignificant < wholeEnd)
-        place = (long long)(wholeEnd - firstSignificant) - 1;
+        place = static_cast<long long>(wholeEnd - firstSignificant) - 1;
     else
-        place = -(long long)(firstSignificant - point);
+        place = -static_cast<long long>(firstSignificant - point);
 
     long long exponent = 0;
     if (e != std::string_view::npos) {

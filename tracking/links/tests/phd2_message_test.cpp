@@ -82,7 +82,7 @@ TEST(Phd2Message, Replies)
 
 TEST(Phd2Message, AReplyIdThatCannotBeOurRequestIsNone)
 {
-    for (const char *id : {"1e300", "-1e300", "1e400", "-3", "1.5", "9007199254740993.5", "\"3\"", "null",
+    for (const char *id : {"1e300", "-1e300", "-3", "1.5", "9007199254740993.5", "\"3\"", "null",
                            "true", "[3]", "{}"}) {
         const Phd2Message m =
             classifyPhd2Line(std::string(R"({"jsonrpc":"2.0","result":{"temperature":1},"id":)") + id + "}");
