@@ -72,11 +72,18 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
     m_redraw = makeButton(this, x ? "redraw" : "redraw_y", "Re-Draw Graph", 240);
     m_cancel = makeButton(this, "cancel_graph", "Cancel", 2280);
     // Each box is announced by its label's caption.
-    for (auto [box, label] : {std::pair{m_width, makeLabel(this, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255), false)},
-                              std::pair{m_height, makeLabel(this, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255), false)},
-                              std::pair{m_start, makeLabel(this, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255), false)}}) {
-        label->setBuddy(box);
-        box->setAccessibleName(label->text());
+    const struct {
+        QLineEdit *box;
+        const char *name, *caption;
+        QRect place;
+    } labels[] = {
+        {m_width, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255)},
+        {m_height, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255)},
+        {m_start, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255)},
+    };
+    for (const auto &l : labels) {
+        makeLabel(this, l.name, l.caption, l.place, false)->setBuddy(l.box);
+        l.box->setAccessibleName(QString::fromLatin1(l.caption));
     }
     m_redraw->setAccessibleName(m_redraw->text());
     m_cancel->setAccessibleName(m_cancel->text());

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace velmora::test {
 
 /// How long a test waits for a modal window it expects.
