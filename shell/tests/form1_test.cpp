@@ -123,17 +123,17 @@ private slots:
 
     void promptLayoutFollowsTheScreen()
     {
-        // The offscreen screen is 800 by 600: the prompt is 45 % of it wide and 25 % high,
+        // The offscreen screen is 800 by 800: the prompt is 45 % of it wide and 25 % high,
         // centred; the label 80 % and the button 50 % of the prompt's width, centred.
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
         MaxIm_Verify prompt;
-        QCOMPARE(prompt.outerSize(), QSize(360, 150));
-        QCOMPARE(prompt.pos(), QPoint(220, 225));
+        QCOMPARE(prompt.outerSize(), QSize(360, 200));
+        QCOMPARE(prompt.pos(), QPoint(220, 300));
         QCOMPARE(prompt.label()->width(), 288);
         QCOMPARE(prompt.label()->x(), 36);
         QCOMPARE(prompt.continueButton()->width(), 180);
         QCOMPARE(prompt.continueButton()->x(), 90);
-        QCOMPARE(prompt.continueButton()->y(), 88); // 150 / 1.7, cut to a whole pixel
+        QCOMPARE(prompt.continueButton()->y(), 117); // 200 / 1.7, cut to a whole pixel
     }
 
     void linkFailureShowsWhyAndPromptsAgain()
@@ -464,7 +464,8 @@ private slots:
 
         seen.removeDuplicates();
         seen.sort();
-        QCOMPARE(seen, (QStringList{"Form1", "Form2", "Form3", "Form4", "Form5", "Form6", "MaxIm_Verify", "Save_form"}));
+        QCOMPARE(seen, (QStringList{"velmora::Form1", "velmora::Form2", "velmora::Form3", "velmora::Form4",
+                                    "velmora::Form5", "velmora::Form6", "velmora::MaxIm_Verify", "velmora::Save_form"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
