@@ -8,6 +8,7 @@
 
 #include <map>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -49,6 +50,8 @@ public:
     QString linkStatusText() const;
     /// The status line itself (it may show that text shortened).
     const StatusLabel *linkStatusLine() const { return m_linkStatus; }
+    /// The live page's address (or why it is not there), at the right of the status line.
+    void setLivePageText(const QString &text);
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -71,6 +74,7 @@ private:
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
     StatusLabel *m_linkStatus = nullptr;
+    QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     bool m_exiting = false;
 };
