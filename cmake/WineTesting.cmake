@@ -9,7 +9,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_WINE_ENV} /usr/lib/wine/wine64)
 add_test(NAME wine_prefix_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot -i)
 # "wineserver -k" fails when the server already left by itself: that is a stop too.
 add_test(NAME wine_prefix_stop COMMAND ${VELMORA_WINE_ENV} sh -c "/usr/lib/wine/wineserver -k || true")
-set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 
 # GoogleTest from the sources Debian ships, built with the cross compiler (it names its

@@ -4,10 +4,11 @@
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
+# The tests build as CI does: a compiler warning fails the build.
+VELMORA_WARNINGS_AS_ERRORS=ON scripts/setup-debian.sh
 # The core and the Windows link, cross-built and run under Wine; the fixture in their ctest
 # stops Wine's server at the end, so nothing is left running.
-scripts/build-windows.sh
+VELMORA_WARNINGS_AS_ERRORS=ON scripts/build-windows.sh
 wineprefix="$PWD/build-win/wineprefix"
 trap 'WINEPREFIX="$wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 (cd build-win && ctest --output-on-failure -j2)
