@@ -1,9 +1,16 @@
 #include "graph_canvas.h"
 
-#include "thick_line.h"
-
+#include <limits>
 
 namespace velmora {
+
+namespace {
+
+bool keepingOperations = false;
+
+} // namespace
+
+void GraphCanvas::keepOperations(bool keep) { keepingOperations = keep; }
 
 
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)
@@ -21,6 +28,7 @@ void GraphCanvas::resize(QSize size)
     if (size == m_image.size())
         return;
     finishPainting();
+    m_dirty |= m_lines.flush();
     QImage bigger(size, QImage::Format_RGB32);
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
@@ -31,6 +39,7 @@ void GraphCanvas::resize(QSize size)
 void GraphCanvas::clear()
 {
     finishPainting();
+    m_lines.discard();
     m_image.fill(m_background);
     m_ops.clear();
     m_dirty = m_image.rect();
@@ -39,10 +48,15 @@ void GraphCanvas::clear()
 const QImage &GraphCanvas::image()
 {
     finishPainting();
+    m_dirty |= m_lines.flush();
     return m_image;
 }
 
-QRect GraphCanvas::takeDirty() { return std::exchange(m_dirty, QRect()); }
+QRect GraphCanvas::takeDirty()
+{
+    m_dirty |= m_lines.flush();
+    return std::exchange(m_dirty, QRect());
+}
 
 QPointF GraphCanvas::toPixels(float x, float y) const
 {
@@ -53,14 +67,17 @@ QPointF GraphCanvas::toPixels(float x, float y) const
 
 void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
 {
-    m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
     finishPainting(); // the line goes straight into the pixels
-    m_dirty |= drawThickLine(m_image, toPixels(x1, y1), toPixels(x2, y2), qRgb(colour.r, colour.g, colour.b));
+    m_lines.line(toPixels(x1, y1), toPixels(x2, y2), qRgb(colour.r, colour.g, colour.b));
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)
 {
-    m_ops.push_back(DrawOp::label(x, y, text));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::label(x, y, text));
+    m_dirty |= m_lines.flush(); // lines drawn before lie under the text
 
     const QPointF at = toPixels(x, y);
     const QString characters = QString::fromStdString(text);
@@ -70,6 +87,15 @@ void GraphCanvas::text(float x, float y, const std::string &text)
     QPainter &p = painter();
     p.drawText(at + QPointF(0, m_metrics.ascent()), characters);
     m_dirty |= box.toAlignedRect();
+}
+
+double GraphCanvas::lastVisibleAbscissa() const
+{
+    // Kept operations must be complete; otherwise a line starting right of the lines' reach
+    // (2 pixels beyond the picture, plus a margin for rounding) leaves no pixel.
+    if (keepingOperations || !(m_scale.width > 0))
+        return std::numeric_limits<double>::infinity();
+    return m_scale.left + double(m_scale.width) * (m_image.width() + 4) / m_image.width();
 }
 
 QPainter &GraphCanvas::painter()

@@ -34,7 +34,6 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.programFolder, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);
@@ -167,6 +166,8 @@ bool Form1::Form_Load()
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
     refreshLinkStatus();
+    // Decoding the icon loads the image readers: not before the start-up prompt is up.
+    setWindowIcon(QIcon(programPath(m_program.services.programFolder, "velmora.png")));
     return true;
 }
 
@@ -260,6 +261,11 @@ QString Form1::linkStatusText() const
     return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+void Form1::refreshLinkStatus()
+{
+    const QString text = linkStatusText();
+    if (m_linkStatus->text() != text)
+        m_linkStatus->setText(text);
+}
 
 } // namespace velmora
