@@ -33,6 +33,8 @@ void GraphCanvas::resize(QSize size)
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
     m_image = std::move(bigger);
+    m_lines.imageResized();
+    m_lastEnd.reset();
     m_dirty = m_image.rect();
 }
 
@@ -58,19 +60,15 @@ QRect GraphCanvas::takeDirty()
     return std::exchange(m_dirty, QRect());
 }
 
-QPointF GraphCanvas::toPixels(float x, float y) const
-{
-    const double px = (double(x) - m_scale.left) * m_image.width() / m_scale.width;
-    const double py = (double(y) - m_scale.top) * m_image.height() / m_scale.height;
-    return {px, py};
-}
-
 void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
 {
     if (keepingOperations)
         m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
     finishPainting(); // the line goes straight into the pixels
-    m_lines.line(toPixels(x1, y1), toPixels(x2, y2), qRgb(colour.r, colour.g, colour.b));
+    const QPointF from = m_lastEnd && m_lastEnd->x == x1 && m_lastEnd->y == y1 ? m_lastEnd->pixels : toPixels(x1, y1);
+    const QPointF to = toPixels(x2, y2);
+    m_lastEnd = End{x2, y2, to};
+    m_lines.line(from, to, qRgb(colour.r, colour.g, colour.b));
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)
@@ -100,18 +98,21 @@ double GraphCanvas::lastVisibleAbscissa() const
 
 QPainter &GraphCanvas::painter()
 {
-    if (!m_painter.isActive()) {
+    if (!m_painting) {
         m_painter.begin(&m_image);
         m_painter.setFont(m_font);
         m_painter.setPen(m_textColour);
+        m_painting = true;
     }
     return m_painter;
 }
 
 void GraphCanvas::finishPainting()
 {
-    if (m_painter.isActive())
+    if (m_painting) {
         m_painter.end();
+        m_painting = false;
+    }
 }
 
 } // namespace velmora

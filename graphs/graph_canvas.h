@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -38,9 +39,17 @@ public:
     /// The part of the picture changed since the last call (empty when none).
     QRect takeDirty();
     /// Where a point in user coordinates lands in the picture.
-    QPointF toPixels(float x, float y) const;
+    QPointF toPixels(float x, float y) const
+    {
+        return {(double(x) - m_scale.left) * m_image.width() / m_scale.width,
+                (double(y) - m_scale.top) * m_image.height() / m_scale.height};
+    }
 
-    void setScale(const UserScale &scale) override { m_scale = scale; }
+    void setScale(const UserScale &scale) override
+    {
+        m_scale = scale;
+        m_lastEnd.reset();
+    }
     UserScale scale() const override { return m_scale; }
     void line(float x1, float y1, float x2, float y2, Rgb colour) override;
     void text(float x, float y, const std::string &text) override;
@@ -52,6 +61,7 @@ private:
 
     QImage m_image;
     QPainter m_painter;
+    bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;
     QFont m_font;
     QFontMetricsF m_metrics;
@@ -59,6 +69,12 @@ private:
     std::vector<DrawOp> m_ops;
     SpanLineDrawer m_lines{m_image};
     QRect m_dirty;
+    /// The last line's second end, and where it landed: the next line of a curve starts there.
+    struct End {
+        float x, y;
+        QPointF pixels;
+    };
+    std::optional<End> m_lastEnd;
 };
 
 } // namespace velmora

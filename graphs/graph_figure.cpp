@@ -105,9 +105,22 @@ void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph gra
     // Row k's segment ends at row k + 1, so the last row read is i.
     const int last = std::min(i, SampleTable::Rows) - 1;
     const double visibleEnd = surface.lastVisibleAbscissa();
-    for (int k = firstRedrawRow(start); k <= last && k - 1 <= visibleEnd; ++k) {
-        const Rgb colour = sequenceColour(wholeSequence(table.at(k, SampleTable::Sequence)));
-        surface.line(float(k - 1), table.at(k, column), float(k), table.at(k + 1, column), colour);
+    const int first = firstRedrawRow(start);
+    if (first > last)
+        return;
+    // Each row's end is the next row's start, and the sequence seldom changes: both are
+    // carried on rather than read and worked out again.
+    float from = table.at(first, column);
+    float sequence = table.at(first, SampleTable::Sequence);
+    Rgb colour = sequenceColour(wholeSequence(sequence));
+    for (int k = first; k <= last && k - 1 <= visibleEnd; ++k) {
+        if (const float s = table.at(k, SampleTable::Sequence); !(s == sequence)) {
+            sequence = s;
+            colour = sequenceColour(wholeSequence(s));
+        }
+        const float to = table.at(k + 1, column);
+        surface.line(float(k - 1), from, float(k), to, colour);
+        from = to;
         if (table.at(k, SampleTable::MinuteMark) > 0)
             drawMinuteTick(surface, float(k - 1));
     }

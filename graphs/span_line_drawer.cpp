@@ -14,17 +14,22 @@ void SpanLineDrawer::line(QPointF from, QPointF to, QRgb colour)
         writeSpan();
         m_colour = colour;
     }
-    if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y()))
-        return;
-    const QRectF reach = lineReach(m_image);
-    const auto inside = [&](QPointF p) {
-        return p.x() >= reach.left() && p.x() <= reach.right() && p.y() >= reach.top() && p.y() <= reach.bottom();
+    // Inside the lines' reach (which also rules out infinities and NaN) the line is drawn as
+    // it is; otherwise it is clipped first, as drawThickLine does.
+    const double right = m_width + 2, bottom = m_height + 2;
+    const auto inside = [&](QPointF p) { return p.x() >= -2 && p.x() <= right && p.y() >= -2 && p.y() <= bottom; };
+    if (!(inside(from) && inside(to))) {
+        if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y())
+            || !clipLine(from, to, lineReach(m_image)))
+            return;
+    }
+    // Within the reach a truncation, corrected below zero, is the floor.
+    const auto floored = [](double v) {
+        const int i = int(v);
+        return i - (v < i);
     };
-    if (!(inside(from) && inside(to)) && !clipLine(from, to, reach))
-        return;
-
-    int x = int(std::floor(from.x())), y = int(std::floor(from.y()));
-    const int x1 = int(std::floor(to.x())), y1 = int(std::floor(to.y()));
+    int x = floored(from.x()), y = floored(from.y());
+    const int x1 = floored(to.x()), y1 = floored(to.y());
     if (y == y1 && x != x1) { // a level line: one rectangle
         writeSpan();
         fill(std::min(x, x1) - 1, y - 1, std::max(x, x1) + 1, y + 1);
@@ -97,15 +102,32 @@ void SpanLineDrawer::fill(int left, int top, int right, int bottom)
 {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, m_image.width() - 1);
-    bottom = std::min(bottom, m_image.height() - 1);
+    right = std::min(right, m_width - 1);
+    bottom = std::min(bottom, m_height - 1);
     if (left > right || top > bottom)
         return;
     m_changed |= QRect(QPoint(left, top), QPoint(right, bottom));
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
-    for (int y = top; y <= bottom; ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(bits + y * stride) + left, right - left + 1, m_colour);
+    uchar *row = m_image.bits() + top * m_stride;
+    const QRgb colour = m_colour;
+    if (right - left == 2) { // a whole span's width, the common case
+        for (int y = top; y <= bottom; ++y, row += m_stride) {
+            QRgb *p = reinterpret_cast<QRgb *>(row) + left;
+            p[0] = colour;
+            p[1] = colour;
+            p[2] = colour;
+        }
+        return;
+    }
+    for (int y = top; y <= bottom; ++y, row += m_stride)
+        std::fill_n(reinterpret_cast<QRgb *>(row) + left, right - left + 1, colour);
+}
+
+void SpanLineDrawer::imageResized()
+{
+    discard();
+    m_width = m_image.width();
+    m_height = m_image.height();
+    m_stride = m_image.bytesPerLine();
 }
 
 } // namespace velmora

@@ -14,7 +14,9 @@ namespace velmora {
 /// colour first write what is pending, so the order of colours stays as drawn.
 class SpanLineDrawer {
 public:
-    explicit SpanLineDrawer(QImage &image) : m_image(image) {}
+    explicit SpanLineDrawer(QImage &image) : m_image(image) { imageResized(); }
+    /// To be called when the image was given another size (pending lines are forgotten).
+    void imageResized();
 
     void line(QPointF from, QPointF to, QRgb colour);
     /// Writes what is pending; returns the pixels changed since the last call.
@@ -30,6 +32,8 @@ private:
     void fill(int left, int top, int right, int bottom);
 
     QImage &m_image;
+    int m_width = 0, m_height = 0;
+    qsizetype m_stride = 0;
     QRgb m_colour = 0;
     bool m_pending = false; ///< a span waits in m_column, m_top to m_bottom
     int m_column = 0, m_top = 0, m_bottom = 0;
