@@ -215,7 +215,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!qEnvironmentVariableIsSet("PROFILE_ONLY_GROWTH")) sideBySide();
+    sideBySide();
     growth();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -116,9 +117,11 @@ int main(int argc, char **argv)
     QElapsedTimer wall;
     const double cpuStart = processSeconds();
     wall.start();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
-    QApplication::exec();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double cpu = processSeconds() - cpuStart;
+    std::fflush(stdout);
     feeder.stop();
     std::printf("\nRecording at 5 Hz for %d s (a new sample every tick): %.3f %% of a core\n", seconds,
                 100 * cpu / (wall.elapsed() / 1000.0));
