@@ -167,7 +167,7 @@ bool Form1::Form_Load()
     setRecordingButtons(false);
     refreshLinkStatus();
     // Decoding the icon loads the image readers: not before the start-up prompt is up.
-    setWindowIcon(QIcon(programPath(m_program.services.programFolder, "velmora.png")));
+    setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
     return true;
 }
 
