@@ -1,5 +1,8 @@
 #include "graph_canvas.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <limits>
 
 namespace velmora {
@@ -11,6 +14,12 @@ bool keepingOperations = false;
 } // namespace
 
 void GraphCanvas::keepOperations(bool keep) { keepingOperations = keep; }
+
+// The window manager draws title bars; the nearest colour the toolkit knows for the text of
+// an active title bar is the text on a selection.
+QColor graphBackgroundColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
+
+QColor graphTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)
