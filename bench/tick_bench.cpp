@@ -52,7 +52,7 @@ struct Run : FakeServices {
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
         app = std::make_unique<VelmoraApp>(services, std::move(scripted));
-        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
         app->start();
     }
 
