@@ -21,6 +21,7 @@ struct GraphRun : FakeServices {
 
     GraphRun()
     {
+        GraphCanvas::keepOperations(true);
         view.program = &program;
         engine.open_link();
         engine.startUpInitialise();
