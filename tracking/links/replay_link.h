@@ -2,7 +2,7 @@
 
 #include "link.h"
 #include "measurement_flags.h"
-#include "replay_rows.h"
+#include "tracking_data_file.h"
 
 #include <functional>
 #include <string>

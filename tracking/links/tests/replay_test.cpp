@@ -1,5 +1,4 @@
 #include "replay_link.h"
-#include "replay_rows.h"
 
 #include "fakes.h"
 #include "poll.h"
