@@ -60,7 +60,7 @@ void Save_form::Save_yes_Click()
 
     const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
     const TrackingEngine &engine = m_program.engine;
-    const std::string text = trackingDataText(engine.track_data, engine.rec.i);
+    const std::string text = trackingDataText(engine.track_data(), engine.sampleCount());
     const QString problem = writeWholeFile(path, QByteArray::fromStdString(text));
     if (!problem.isEmpty()) {
         // The samples are still here: say why, and let the user choose another name.
@@ -84,7 +84,7 @@ void Save_form::keyPressEvent(QKeyEvent *event)
 void Save_form::Save_no_Click()
 {
     m_program.saveForm.close();
-    m_program.engine.rec.begin_track = 1;
+    m_program.engine.discardRecording();
 }
 
 void showSaveForm(Program &program)

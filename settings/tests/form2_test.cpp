@@ -1,4 +1,5 @@
 #include "config_file.h"
+#include "engine_probe.h"
 #include "form2.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
@@ -58,7 +59,7 @@ class Form2Test : public QObject {
     FakePollingTimer timer;
 
     Program &program() { return t->program; }
-    LiveSettings &live() { return t->engine.settings; }
+    LiveSettings &live() { return t->engine.editSettings(); }
     Form2 *dialog() { return program().form2.peek(); }
     QLineEdit *box(const char *name) { return dialog()->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) { return dialog()->findChild<QPushButton *>(name); }
@@ -548,7 +549,7 @@ private slots:
     {
         QFETCH(int, samples);
         QFETCH(bool, locked);
-        t->engine.rec.i = samples;
+        EngineProbe::setSampleCount(t->engine, samples);
         live().arcsecperpixel = 2;
         live().pixel_scale = 1;
         bool modal = false, labelShown = false, boxEnabled = false, checkShown = false, stillSame = false;
@@ -559,7 +560,7 @@ private slots:
             labelShown = dialog()->findChild<QLabel *>("scale_available")->isVisible();
             boxEnabled = box("arcsec_pix")->isEnabled();
             checkShown = checkBox("arcsec_enable")->isVisible();
-            t->engine.rec.i = locked ? 0 : 10; // the lock holds for the whole opening
+            EngineProbe::setSampleCount(t->engine, locked ? 0 : 10); // the lock holds for the whole opening
             button("program_data")->click(); // still changes the pixel settings while locked
             stillSame = box("arcsec_pix")->isEnabled() == boxEnabled;
             dialog()->close();
@@ -578,11 +579,11 @@ private slots:
 
     void lockIsLiftedAtTheNextOpening()
     {
-        t->engine.rec.i = 3;
+        EngineProbe::setSampleCount(t->engine, 3);
         QTimer::singleShot(0, this, [&] { button("Cancel_data")->click(); });
         openSetupDialog(program());
         QVERIFY(program().form2.exists()); // hidden after Cancel
-        t->engine.rec.i = 0;
+        EngineProbe::setSampleCount(t->engine, 0);
         bool boxEnabled = false, labelShown = true;
         QTimer::singleShot(0, this, [&] {
             boxEnabled = box("arcsec_pix")->isEnabled();

@@ -1,3 +1,4 @@
+#include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
 #include "maxim_verify.h"
@@ -174,9 +175,9 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.app->engine().settings.abort_enable_mode = 1;
-        run.app->engine().settings.abort_delay = 0;
-        run.app->engine().settings.dev_count = 0;
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.app->engine().editSettings().abort_delay = 0;
+        run.app->engine().editSettings().dev_count = 0;
         run.form().Start_recording_Click();
         run.measure(1, 1);
         QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(asked.defaultName, QString("tempfile.txt"));
         QCOMPARE(asked.filter, QString("*.txt"));
         QCOMPARE(asked.initialFolder, run.folder.path());
-        QCOMPARE(run.app->engine().rec.i, 0);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
         QVERIFY(!run.app->program().saveForm.exists());
@@ -256,10 +257,10 @@ private slots:
         QVERIFY(run.start());
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
-        QCOMPARE(run.app->engine().rec.begin_track, 0);
+        QCOMPARE(run.app->engine().recording().begin_track, false);
         whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
         run.form().End_Recording_Click();
-        QCOMPARE(run.app->engine().rec.begin_track, 1);
+        QCOMPARE(run.app->engine().recording().begin_track, true);
         QVERIFY(run.saveDialog.requests.empty());
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files), QStringList());
     }
@@ -322,14 +323,14 @@ private slots:
         QVERIFY(run.start());
         run.form().Start_recording_Click();
         run.measure(0.1, 0.1);
-        run.app->engine().rec.i = SampleTable::Rows;
+        EngineProbe::setSampleCount(run.app->engine(), SampleTable::Rows);
         whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
         run.measure(0.2, 0.2);
         QVERIFY(!run.form().recording());
         QTRY_VERIFY(run.form().startButton()->isEnabled());
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QCOMPARE(run.messageBox.shown[0].title, QString("Recording Full"));
-        QCOMPARE(run.app->engine().rec.i, 0);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
     }
 
     void linkProblemsShowInTheStatusLine()
