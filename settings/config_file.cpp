@@ -1,8 +1,9 @@
 #include "config_file.h"
 
+#include "atomic_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -46,15 +47,10 @@ ConfigFileRead readConfigFile(const QString &path)
 
 QString writeConfigFile(const QString &path, const ConfigRecord &record)
 {
-    const std::string line = formatConfigRecord(record);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(line.data(), qint64(line.size()));
-        if (file.commit())
-            return {};
-    }
-    return QStringLiteral("Could not write the settings file %1: %2.")
-        .arg(QDir::toNativeSeparators(path), file.errorString());
+    const QString why = writeFileAtomically(path, QByteArray::fromStdString(formatConfigRecord(record)));
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Could not write the settings file %1: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
 } // namespace velmora

@@ -18,7 +18,7 @@ namespace velmora {
 
 namespace {
 
-constexpr const char *Caption = "Velmora - Version 1.05";
+constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
 constexpr const char *SansFont = "MS Sans Serif";
 
 QFont sansFont(double pointSize, bool bold)

@@ -23,10 +23,14 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(commandLine.helpText), stdout);
         return 0;
     }
+    if (commandLine.showVersion) {
+        std::printf("velmora %s\n", VELMORA_VERSION);
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationVersion("1.05");
+    QApplication::setApplicationVersion(VELMORA_VERSION);
     // The main window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "config_file.h"
 #include "engine_probe.h"
 #include "form2.h"
+#include "full_folder.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
 
@@ -26,7 +27,7 @@ public:
     void setPeriodMs(int periodMs) override { periods.push_back(periodMs); }
 };
 
-// The record of 3.1's example, written by Save right after start-up.
+// The record Save writes right after start-up: the start-up values and graph settings.
 const QByteArray StartUpRecord = "10 5 -0.8 0.8 5 200 0.5 -0.8 0.8 0.5 1  0  0  300  2  1  300  2  1";
 
 // Box names in settings-file order, and the texts a start-up load shows in them.
@@ -117,6 +118,17 @@ class Form2Test : public QObject {
     }
 
 private slots:
+    void aFullDiskKeepsThePreviousSettingsFile()
+    {
+        FullFolder full({{"config.txt", "the good settings\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        const QString problem = writeConfigFile(full.path("config.txt"), ConfigRecord{});
+        QVERIFY2(problem.startsWith("Could not write the settings file"), qPrintable(problem));
+        QFile file(full.path("config.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the good settings\r\n"));
+    }
+
     void init()
     {
         t = std::make_unique<TestProgram>();

@@ -1,6 +1,7 @@
 #include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
+#include "full_folder.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "save_form.h"
@@ -249,6 +250,31 @@ private slots:
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
         QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
+    }
+
+    void aFullDiskKeepsThePromptOpenAndThePreviousFile()
+    {
+        FullFolder full({{"night1.txt", "an earlier night\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        run.saveDialog.answers = {full.path("night1.txt"), run.path("elsewhere.txt")};
+        int yesPresses = 0;
+        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+            ++yesPresses;
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+            if (run.app->program().saveForm.exists())
+                whenModal(pressYes);
+        };
+        whenModal(pressYes);
+        run.form().End_Recording_Click();
+        QCOMPARE(yesPresses, 2); // the failed save left the prompt open
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QVERIFY(run.messageBox.shown[0].message.contains(full.path("night1.txt")));
+        QCOMPARE(contents(full.path("night1.txt")), QByteArray("an earlier night\r\n"));
+        QCOMPARE(contents(run.path("elsewhere.txt")), QByteArray(" .5  .5  1 \r\n"));
     }
 
     void noDiscardsAndAsksForAFreshStart()

@@ -65,8 +65,7 @@ struct Rig {
         if (!open())
             return false;
         engine->startUpInitialise();
-        engine->armRecording();
-        engine->markRecordingStart();
+        engine->startRecording();
         tick(); // the recording's first tick comes before any step
         return true;
     }
@@ -89,9 +88,9 @@ struct Rig {
     QStringList samples() const
     {
         QStringList rows;
-        for (int row = 1; row <= engine->rec.i; ++row)
-            rows << QStringLiteral("%1 %2").arg(engine->track_data.at(row, SampleTable::XError))
-                        .arg(engine->track_data.at(row, SampleTable::YError));
+        for (int row = 1; row <= engine->sampleCount(); ++row)
+            rows << QStringLiteral("%1 %2").arg(engine->track_data().at(row, SampleTable::XError))
+                        .arg(engine->track_data().at(row, SampleTable::YError));
         return rows;
     }
 
@@ -158,7 +157,7 @@ void Phd2LinkTest::eachGuideStepBecomesExactlyOneSample()
     Rig rig;
     QVERIFY(rig.startRecording());
     QCOMPARE(rig.link->counters().lines, 6L); // the connect catch-up
-    QCOMPARE(rig.engine->rec.i, 0);
+    QCOMPARE(rig.engine->sampleCount(), 0);
 
     const std::vector<std::pair<double, double>> offsets{
         {-0.22, -0.013}, {0.105, 0.3}, {1.5, -2.25}, {2.8, 3.1}, {0.0, 0.0}, {-0.062, 0.188}};
