@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace velmora {
 
@@ -47,6 +48,8 @@ ConfigFileRead readConfigFile(const QString &path)
 
 QString writeConfigFile(const QString &path, const ConfigRecord &record)
 {
+    // An installed program's settings folder does not exist before the first Save.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString why = writeFileAtomically(path, QByteArray::fromStdString(formatConfigRecord(record)));
     if (why.isEmpty())
         return {};

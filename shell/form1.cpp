@@ -34,7 +34,7 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.programFolder, "velmora.png")));
+    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);

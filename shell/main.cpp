@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion(VELMORA_VERSION);
+    // Lets the desktop match the windows to the menu entry (org.velmora.velmora.desktop).
+    QGuiApplication::setDesktopFileName("org.velmora.velmora");
     // The main window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -39,7 +41,7 @@ int main(int argc, char *argv[])
     velmora::QtFileSaveDialog saveDialog;
     velmora::QtSoundPlayer sound;
     velmora::QtClock clock;
-    velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
+    velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
     if (!velmora.start())

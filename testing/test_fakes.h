@@ -57,14 +57,14 @@ public:
     float seconds() override { return now; }
 };
 
-/// Every platform service as a fake, with a temporary program folder.
+/// Every platform service as a fake, with a temporary program folder that holds everything.
 struct FakeServices {
     FakeMessageBox messageBox;
     FakeSaveDialog saveDialog;
     FakeSoundPlayer sound;
     FakeClock clock;
     QTemporaryDir folder;
-    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+    Services services{messageBox, saveDialog, sound, clock, besideProgram(folder.path())};
 };
 
 } // namespace velmora::test

@@ -549,6 +549,30 @@ private slots:
         QVERIFY(QFileInfo(configPath()).isDir());
     }
 
+    void installedProgramKeepsTheSettingsInTheUsersFolder()
+    {
+        // Installed, the settings folder is not the program's and does not exist before a Save.
+        const QString settings = t->folder.filePath("home/.config/velmora");
+        t->services.folders.settings = settings;
+        const QString path = programPath(settings, QStringLiteral("config.txt"));
+        QVERIFY(showDialog());
+        click("User_data");
+        QCOMPARE(messages(), QStringList{"Settings File: Could not read the settings file "
+                                         + QDir::toNativeSeparators(path) + ": the file does not exist."});
+        type("x_abort", "4");
+        enter("x_abort");
+        click("Command1");
+        QVERIFY(QFileInfo(path).isFile());
+        QVERIFY(!QFileInfo::exists(configPath())); // nothing beside the program
+
+        QVERIFY(showDialog());
+        type("x_abort", "7");
+        enter("x_abort");
+        click("User_data");
+        QCOMPARE(box("x_abort")->text(), QStringLiteral("4"));
+        QCOMPARE(t->messageBox.shown.size(), size_t(1));
+    }
+
     void lockIsDecidedAtOpening_data()
     {
         QTest::addColumn<int>("samples");

@@ -26,8 +26,12 @@ struct Run : FakeServices {
     ScriptedLink *link = nullptr;
     std::unique_ptr<VelmoraApp> app;
 
-    Run()
+    /// `installed`: the folders of an installed program, each apart from the program's.
+    explicit Run(bool installed = false)
     {
+        if (installed)
+            services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
+                                folder.filePath("config/velmora"), folder.filePath("home"), true};
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
         app = std::make_unique<VelmoraApp>(services, std::move(scripted));
@@ -172,9 +176,18 @@ private slots:
         QCOMPARE(run.text(Box::Text2), QString(".1"));
     }
 
-    void alertSoundsComeFromTheProgramFolder()
+    void alertSoundsComeFromTheDataFolder_data()
     {
-        Run run;
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("build folder") << false;
+        QTest::newRow("installed") << true;
+    }
+
+    void alertSoundsComeFromTheDataFolder()
+    {
+        QFETCH(bool, installed);
+        Run run(installed);
+        const QString data = installed ? run.path("share/velmora") : run.folder.path();
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.app->engine().editSettings().abort_delay = 0;
@@ -183,7 +196,7 @@ private slots:
         run.measure(1, 1);
         QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
         QCOMPARE(run.text(Box::step_size), QString("Deviation Alert"));
-        QCOMPARE(run.sound.played, (QStringList{run.path("ae35.wav"), run.path("sorry.wav")}));
+        QCOMPARE(run.sound.played, (QStringList{programPath(data, "ae35.wav"), programPath(data, "sorry.wav")}));
     }
 
     void yesSavesEverySampleOfTheRecording()
@@ -207,6 +220,20 @@ private slots:
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
         QVERIFY(!run.app->program().saveForm.exists());
+    }
+
+    void installedSaveDialogStartsInTheHomeFolder()
+    {
+        // The folder of an installed program is not writable: saving starts at home.
+        Run run(true);
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.125, -0.5);
+        run.saveDialog.answers = {run.path("night2")};
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        run.form().End_Recording_Click();
+        QCOMPARE(run.saveDialog.requests.at(0).initialFolder, run.path("home"));
+        QCOMPARE(contents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
     }
 
     void yesReplacesAnExistingFileAndEmptyNameKeepsThePromptOpen()
