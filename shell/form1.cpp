@@ -4,6 +4,7 @@
 #include "maxim_verify.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
+#include "status_label.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -129,8 +130,8 @@ void Form1::buildControls()
     connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
 
     // The guider link's state, below the controls so they never move.
-    m_linkStatus = new QLabel(this);
-    m_linkStatus->setAccessibleName("Guider link status");
+    m_linkStatus = new StatusLabel(this);
+    m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
     statusBar()->addWidget(m_linkStatus, 1);
     m_livePage = new QLabel(this);
     m_livePage->setAccessibleName("Live page address");
@@ -161,7 +162,7 @@ bool Form1::Form_Load()
         // Say which link failed, unless the reason already does.
         const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
         m_program.services.messageBox.show(
-            this, what + "\n\nPress Continue to try again, or close the prompt to quit.",
+            this, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
             "Guider Not Reachable");
         firstPrompt = false;
     }
@@ -277,6 +278,6 @@ void Form1::setLivePageText(const QString &text)
     m_livePage->setVisible(!text.isEmpty());
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+void Form1::refreshLinkStatus() { m_linkStatus->setFullText(linkStatusText()); }
 
 } // namespace velmora
