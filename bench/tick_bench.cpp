@@ -127,7 +127,7 @@ int main(int argc, char **argv)
                 100 * cpu / (wall.elapsed() / 1000.0));
 
     // Fill the table up to its last row (one more sample would end the recording).
-    while (run.app->engine().rec.i < SampleTable::Rows) {
+    while (run.app->engine().sampleCount() < SampleTable::Rows) {
         run.nextSample();
         run.form().Timer1_Timer();
         if (run.n % 100 == 0)
