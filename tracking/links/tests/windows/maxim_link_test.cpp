@@ -145,9 +145,7 @@ Recording record(Link &link, int steps, const std::function<void(int)> &serve, d
     const LinkWrite opened = engine.open_link();
     EXPECT_TRUE(opened) << opened.error;
     engine.startUpInitialise();
-    engine.clearMinuteMarks();
-    engine.armRecording();
-    engine.markRecordingStart();
+    engine.startRecording();
     for (int step = 0; step < steps; ++step) {
         serve(step);
         clock.now += 0.25f;
@@ -155,10 +153,10 @@ Recording record(Link &link, int steps, const std::function<void(int)> &serve, d
         engine.Timer1_Timer();
     }
     out.statuses = view.linkProblems;
-    for (int row = 1; row <= engine.rec.i; ++row)
-        out.rows.push_back({engine.track_data.at(row, SampleTable::XError),
-                            engine.track_data.at(row, SampleTable::YError),
-                            engine.track_data.at(row, SampleTable::Sequence)});
+    const SampleTable &table = engine.track_data();
+    for (int row = 1; row <= engine.recording().i; ++row)
+        out.rows.push_back({table.at(row, SampleTable::XError), table.at(row, SampleTable::YError),
+                            table.at(row, SampleTable::Sequence)});
     return out;
 }
 
