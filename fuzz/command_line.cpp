@@ -1,0 +1,74 @@
+// The command line: any arguments (NUL-separated in the input) give either a message or
+// options within their bounds; accepted options, written out again, read back the same.
+#include "command_line.h"
+#include "fuzz_check.h"
+
+#include <cstdint>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+QStringList argumentsOf(std::string_view bytes)
+{
+    QStringList arguments{QStringLiteral("velmora")};
+    std::size_t start = 0;
+    while (!bytes.empty() && start <= bytes.size()) {
+        std::size_t end = bytes.find('\0', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        arguments << QString::fromUtf8(bytes.data() + start, qsizetype(end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+/// The arguments that ask for `link` again.
+QStringList written(const LinkOptions &link)
+{
+    QStringList arguments{QStringLiteral("velmora"), QStringLiteral("--link")};
+    switch (link.kind) {
+    case LinkOptions::Kind::Simulator:
+        return arguments << QStringLiteral("sim") << QStringLiteral("--guide-cycle")
+                         << QString::number(link.guideCycleSeconds, 'g', 17) << QStringLiteral("--seed")
+                         << QString::number(link.seed);
+    case LinkOptions::Kind::Phd2: {
+        const QString host = QString::fromStdString(link.host);
+        const QString address = host.contains(':') || host.startsWith('[') ? '[' + host + ']' : host;
+        return arguments << QStringLiteral("phd2:%1:%2").arg(address).arg(link.port);
+    }
+    case LinkOptions::Kind::Replay:
+        break;
+    }
+    return arguments << QStringLiteral("replay:") + QString::fromStdString(link.replayFile)
+                     << QStringLiteral("--guide-cycle") << QString::number(link.guideCycleSeconds, 'g', 17);
+}
+
+bool same(const LinkOptions &a, const LinkOptions &b)
+{
+    return a.kind == b.kind && a.host == b.host && a.port == b.port && a.replayFile == b.replayFile
+        && a.guideCycleSeconds == b.guideCycleSeconds && a.seed == b.seed;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const CommandLine line = parseCommandLine(argumentsOf(bytes));
+    FUZZ_CHECK(!line.helpText.isEmpty(), bytes);
+    FUZZ_CHECK(line.error.isEmpty() || !line.showHelp, bytes);
+    if (!line.error.isEmpty() || line.showHelp)
+        return 0;
+    const LinkOptions &link = line.link;
+    FUZZ_CHECK(link.guideCycleSeconds >= 0.01 && link.guideCycleSeconds <= 3600, bytes);
+    FUZZ_CHECK(link.port >= 1, bytes);
+    FUZZ_CHECK(!link.host.empty(), bytes);
+    FUZZ_CHECK(link.kind != LinkOptions::Kind::Replay || !link.replayFile.empty(), bytes);
+
+    const CommandLine again = parseCommandLine(written(link));
+    FUZZ_CHECK(again.error.isEmpty() && !again.showHelp, again.error.toStdString());
+    FUZZ_CHECK(same(again.link, link), written(link).join(' ').toStdString());
+    return 0;
+}
