@@ -35,6 +35,9 @@ QStringList written(const LinkOptions &link)
                          << QString::number(link.seed);
     case LinkOptions::Kind::Phd2: {
         const QString host = QString::fromStdString(link.host);
+        // A host with colons and a ']' came unbracketed, so with the default port.
+        if (host.contains(':') && host.contains(']'))
+            return arguments << QStringLiteral("phd2:") + host;
         const QString address = host.contains(':') || host.startsWith('[') ? '[' + host + ']' : host;
         return arguments << QStringLiteral("phd2:%1:%2").arg(address).arg(link.port);
     }

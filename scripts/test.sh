@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and runs every test.
+# Sets everything up on a fresh Debian 12 machine, builds, and runs every test, then each
+# fuzz target briefly.
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
-cd build
-ctest --output-on-failure -j2 "$@"
+(cd build && ctest --output-on-failure -j2 "$@")
+# The fuzz targets build in their own clang build and run a few seconds each, so they keep
+# building and their seeds keep passing; scripts/fuzz.sh runs them for longer.
+scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-6}"
