@@ -39,7 +39,7 @@ QStringList written(const LinkOptions &link)
         if (host.contains(':') && host.contains(']'))
             return arguments << QStringLiteral("phd2:") + host;
         const QString address = host.contains(':') || host.startsWith('[') ? '[' + host + ']' : host;
-        return arguments << QStringLiteral("phd2:%1:%2").arg(address).arg(link.port);
+        return arguments << QStringLiteral("phd2:%1:%2").arg(address, QString::number(link.port));
     }
     case LinkOptions::Kind::Replay:
         break;
