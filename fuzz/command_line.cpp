@@ -44,14 +44,20 @@ QStringList written(const LinkOptions &link)
     case LinkOptions::Kind::Replay:
         break;
     }
-    return arguments << QStringLiteral("replay:") + QString::fromStdString(link.replayFile)
-                     << QStringLiteral("--guide-cycle") << QString::number(link.guideCycleSeconds, 'g', 17);
+    arguments << QStringLiteral("replay:") + QString::fromStdString(link.replayFile);
+    if (link.axes == GuideLogAxes::RaDec)
+        arguments << QStringLiteral("--axes") << QStringLiteral("radec");
+    // A guide log replays at its own pace unless a cycle was given, so write one only then.
+    if (link.guideCycleGiven)
+        arguments << QStringLiteral("--guide-cycle") << QString::number(link.guideCycleSeconds, 'g', 17);
+    return arguments;
 }
 
 bool same(const LinkOptions &a, const LinkOptions &b)
 {
     return a.kind == b.kind && a.host == b.host && a.port == b.port && a.replayFile == b.replayFile
-        && a.guideCycleSeconds == b.guideCycleSeconds && a.seed == b.seed;
+        && a.guideCycleSeconds == b.guideCycleSeconds && a.seed == b.seed
+        && (a.kind != LinkOptions::Kind::Replay || (a.axes == b.axes && a.guideCycleGiven == b.guideCycleGiven));
 }
 
 } // namespace

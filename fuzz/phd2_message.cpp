@@ -1,6 +1,6 @@
 // PHD2 message classification: any line gives a kind and only usable values (finite offsets
-// and temperatures, a reply id that is the id the line carries), a recovered tail is a real
-// tail of the line, and our own request reads back as a reply to the same id.
+// and temperatures, a reply id that is the whole id the line carries, or -1), a recovered tail
+// is a real tail of the line, and our own request reads back as a reply to the same id.
 #include "fuzz_check.h"
 #include "phd2_message.h"
 
@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         break;
     case Phd2Message::Kind::Reply: {
         FUZZ_CHECK(!message.temperature || std::isfinite(*message.temperature), line);
-        // A reply answers one of our requests only by the exact id we sent (a whole number).
+        // A reply answers one of our requests only by the exact id we sent: a whole number from
+        // 0 to 2^53 is that id, anything else (fraction, negative, huge, not a number) is none.
+        const std::optional<double> id = idOf(line);
+        const bool requestId = id && *id >= 0 && *id <= 9007199254740992.0 && std::trunc(*id) == *id;
+        FUZZ_CHECK(requestId ? message.replyId == static_cast<long long>(*id) : message.replyId == -1, line);
         if (message.replyId != -1) {
-            const std::optional<double> id = idOf(line);
-            FUZZ_CHECK(message.replyId >= 0 && id && *id == double(message.replyId), line);
             const std::string request = ccdTemperatureRequest(message.replyId);
             const Phd2Message echoed = classifyPhd2Line(std::string_view(request).substr(0, request.size() - 2));
             FUZZ_CHECK(echoed.kind == Phd2Message::Kind::Reply && echoed.replyId == message.replyId, request);

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets in build-fuzz/ (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), runs each over its seeds, then fuzzes each for SECONDS
 # (default 60) and prints the executions per target. New inputs collect in
-# build-fuzz/corpus/<name>/; an input that breaks a target is kept in build-fuzz/findings/.
+# build-fuzz/corpus/<name>/: the seeds in fuzz/corpus/ are only read, so a run leaves the
+# checkout clean. An input that breaks a target is kept in build-fuzz/findings/.
 # Exits non-zero when any target fails. Usage: scripts/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,7 @@ mkdir -p "$build/findings"
 failed=()
 printf '%-16s %12s %10s\n' target executions exec/s
 for name in "${names[@]}"; do
+  # libFuzzer writes what it finds into the first folder only.
   mkdir -p "$build/corpus/$name"
   log="$build/findings/$name.log"
   if "$build/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \

@@ -13,6 +13,10 @@ packages=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
+  # Installing and packaging: the manual page, the Debian package and its checks.
+  help2man dpkg-dev file desktop-file-utils appstream lintian
+  # The live page's browser test loads the page in a real headless browser.
+  chromium
 )
 
 missing=()
@@ -32,5 +36,6 @@ fi
 # checkout of the project shares the same cache.
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  ${VELMORA_WARNINGS_AS_ERRORS:+-DVELMORA_WARNINGS_AS_ERRORS="$VELMORA_WARNINGS_AS_ERRORS"}
 cmake --build build -j"$(nproc)"

@@ -4,8 +4,9 @@
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
+# The tests build as CI does: a compiler warning fails the build.
+VELMORA_WARNINGS_AS_ERRORS=ON scripts/setup-debian.sh
 (cd build && ctest --output-on-failure -j2 "$@")
 # The fuzz targets build in their own clang build and run a few seconds each, so they keep
 # building and their seeds keep passing; scripts/fuzz.sh runs them for longer.
-scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-6}"
+scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-3}"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace velmora {
@@ -47,6 +48,8 @@ ConfigFileRead readConfigFile(const QString &path)
 QString writeConfigFile(const QString &path, const ConfigRecord &record)
 {
     const std::string line = formatConfigRecord(record);
+    // An installed program's settings folder does not exist before the first Save.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(line.data(), qint64(line.size()));

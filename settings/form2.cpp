@@ -118,7 +118,12 @@ void Form2::buildControls()
         check->setGeometry(placeRect);
         check->setAccessibleName(QString::fromLatin1(caption));
         check->installEventFilter(this);
-        connect(check, &QCheckBox::clicked, this, handler);
+        // Any change of state is the user's, by mouse, keyboard or assistive technology
+        // (which toggles without a click), except the dialog's own showing of its state.
+        connect(check, &QCheckBox::toggled, this, [this, handler] {
+            if (!m_showingState)
+                (this->*handler)();
+        });
         return check;
     };
     m_abortEnable = addCheckBox("abort_enable", "Enable Alert", twipsRect(120, 1800, 1935, 300),
@@ -224,7 +229,7 @@ void Form2::Command1_Click()
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(steps.periodMs);
     if (steps.record) {
-        const QString path = programPath(m_program.services.programFolder, QString::fromLatin1(ConfigFileName));
+        const QString path = programPath(m_program.services.folders.settings, QString::fromLatin1(ConfigFileName));
         const QString problem = writeConfigFile(path, *steps.record);
         if (!problem.isEmpty())
             message(problem, QStringLiteral("Settings File"));
@@ -251,7 +256,7 @@ void Form2::program_data_Click()
 
 void Form2::User_data_Click()
 {
-    const QString path = programPath(m_program.services.programFolder, QString::fromLatin1(ConfigFileName));
+    const QString path = programPath(m_program.services.folders.settings, QString::fromLatin1(ConfigFileName));
     const ConfigFileRead read = readConfigFile(path);
     if (!read.problem.isEmpty()) {
         message(read.problem, QStringLiteral("Settings File"));
@@ -292,6 +297,7 @@ void Form2::showState()
         if (m_boxes[k]->text() != text)
             m_boxes[k]->setText(text);
     }
+    const QScopedValueRollback<bool> showing(m_showingState, true);
     m_abortEnable->setChecked(m_state.abortEnableTicked);
     m_arcsecEnable->setChecked(m_state.arcsecEnableTicked);
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "link_factory.h"
+#include "serve_address.h"
+#include "night_report.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace velmora {
 
 /// What the command line asks for.
 struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
+    ServeOptions serve; ///< the live page: whether, where, and its token
+    std::optional<ReportOptions> report; ///< --report: print the numbers and exit
     bool showHelp = false; ///< --help: print helpText and exit with status 0
     QString helpText;   ///< the usage, every link with an example
     QString error;      ///< empty, or a bad option or value: print it and exit with status 2

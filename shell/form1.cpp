@@ -4,6 +4,7 @@
 #include "maxim_verify.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
+#include "status_label.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -34,7 +35,7 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.programFolder, "velmora.png")));
+    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);
@@ -129,9 +130,14 @@ void Form1::buildControls()
     connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
 
     // The guider link's state, below the controls so they never move.
-    m_linkStatus = new QLabel(this);
-    m_linkStatus->setAccessibleName("Guider link status");
+    m_linkStatus = new StatusLabel(this);
+    m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
     statusBar()->addWidget(m_linkStatus, 1);
+    m_livePage = new QLabel(this);
+    m_livePage->setAccessibleName("Live page address");
+    m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_livePage->hide();
+    statusBar()->addPermanentWidget(m_livePage);
     statusBar()->setSizeGripEnabled(false);
 
     // The client area below the menu bar stands at a fixed place on the screen (the frame
@@ -156,7 +162,7 @@ bool Form1::Form_Load()
         // Say which link failed, unless the reason already does.
         const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
         m_program.services.messageBox.show(
-            this, what + "\n\nPress Continue to try again, or close the prompt to quit.",
+            this, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
             "Guider Not Reachable");
         firstPrompt = false;
     }
@@ -260,6 +266,12 @@ QString Form1::linkStatusText() const
     return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+void Form1::setLivePageText(const QString &text)
+{
+    m_livePage->setText(text);
+    m_livePage->setVisible(!text.isEmpty());
+}
+
+void Form1::refreshLinkStatus() { m_linkStatus->setFullText(linkStatusText()); }
 
 } // namespace velmora

@@ -1,12 +1,17 @@
 #include "command_line.h"
+#include "form1.h"
 #include "link_factory.h"
+#include "live_page.h"
+#include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -24,9 +29,20 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    if (commandLine.report) {
+        // No window and no display: the pictures are drawn offscreen.
+        if (commandLine.report->outDir.empty())
+            return velmora::runReport(*commandLine.report, stdout, stderr);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return velmora::runReport(*commandLine.report, stdout, stderr);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion("1.05");
+    // Lets the desktop match the windows to the menu entry (org.velmora.velmora.desktop).
+    QGuiApplication::setDesktopFileName("org.velmora.velmora");
     // The main window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -35,10 +51,20 @@ int main(int argc, char *argv[])
     velmora::QtFileSaveDialog saveDialog;
     velmora::QtSoundPlayer sound;
     velmora::QtClock clock;
-    velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
+    velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    // The live page listens only when asked; failing to listen leaves the program running.
+    std::unique_ptr<velmora::LivePage> livePage;
+    QString livePageText;
+    if (commandLine.serve.enabled) {
+        livePage = std::make_unique<velmora::LivePage>(velmora, commandLine.serve);
+        livePageText = livePage->start();
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(livePageText));
+    }
     if (!velmora.start())
         return 0;
+    if (velmora::Form1 *form = velmora.mainWindow())
+        form->setLivePageText(livePageText);
     return QApplication::exec();
 }

@@ -54,7 +54,7 @@ void Save_form::Save_yes_Click()
 {
     const Services &services = m_program.services;
     const QString chosen = services.saveDialog.choose(
-        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.programFolder});
+        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.folders.saving});
     if (chosen.isEmpty())
         return; // nothing to save yet: the prompt stays
 

@@ -8,9 +8,9 @@ namespace velmora {
 
 VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
     : m_link(std::move(link)),
-      m_engine(*m_link, services.clock, services.sound, m_view,
-               programPath(services.programFolder, "ae35.wav").toStdString(),
-               programPath(services.programFolder, "sorry.wav").toStdString()),
+      m_engine(*m_link, services.clock, services.sound, m_views,
+               programPath(services.folders.data, "ae35.wav").toStdString(),
+               programPath(services.folders.data, "sorry.wav").toStdString()),
       m_program(m_engine, services, *m_link)
 {
     m_view.program = &m_program;

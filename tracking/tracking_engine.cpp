@@ -76,11 +76,13 @@ void TrackingEngine::armRecording()
 {
     rec.begin_track = 1;
     rec.i = 0;
+    m_link.recordingStarted();
 }
 
 void TrackingEngine::markRecordingStart()
 {
     rec.timer_old = m_clock.seconds();
+    m_lastTakenAt = m_clock.steadySeconds();
     rec.sequence_num = 1;
 }
 
@@ -162,13 +164,14 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
 
 void TrackingEngine::takeMeasurement(float x, float y)
 {
-    // Sequence gap.
-    const float now = m_clock.seconds();
-    const float gap = now - rec.timer_old;
+    // Sequence gap, on the steady clock: setting the system time makes no gap.
+    const double now = m_clock.steadySeconds();
+    const double gap = now - m_lastTakenAt;
     if (gap > settings.user_set_delay.number()) {
         settings.abort_delay = settings.abort_delay.number() + rec.i;
         ++rec.sequence_num;
     }
+    m_lastTakenAt = now;
     rec.timer_old = m_clock.seconds();
     ++rec.i;
 

@@ -30,7 +30,8 @@ public:
 
     /// Start Recording, step 2: column 4 of rows 1 to 2000 back to 0.
     void clearMinuteMarks();
-    /// Start Recording, steps 5 and 6: the next tick starts the sums afresh.
+    /// Start Recording, steps 5 and 6: the next tick starts the sums afresh; the link forgets
+    /// the measurements it holds from before.
     void armRecording();
     /// Start Recording, steps 10 and 11.
     void markRecordingStart();
@@ -66,6 +67,7 @@ private:
     TrackingView &m_view;
     std::string m_rmsSound;
     std::string m_deviationSound;
+    double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
 };
