@@ -140,8 +140,7 @@ int main(int argc, char *argv[])
 
     engine.open_link();
     engine.startUpInitialise();
-    engine.armRecording();
-    engine.markRecordingStart();
+    engine.startRecording();
     QTimer tick;
     tick.setInterval(200);
     QObject::connect(&tick, &QTimer::timeout, [&engine] { engine.Timer1_Timer(); });

@@ -54,8 +54,9 @@ void GraphWindow::Form_Load()
         if (memory().restore == 1)
             applyRememberedGeometry(*this, memory());
     }
-    m_baseCaption = baseCaption(m_graph, m_program.engine.settings.pixel_scale.number() != 0);
-    setWindowTitle(QString::fromStdString(m_baseCaption));
+    m_baseCaption = baseCaption(m_graph, m_program.engine.settings().pixel_scale.number() != 0);
+    m_caption = m_baseCaption;
+    setWindowTitle(QString::fromStdString(m_caption));
     drawGraphFrame(surface(), settings().width);
     showDrawn();
     m_inSetUp = wasInSetUp;
@@ -70,7 +71,7 @@ void GraphWindow::Form_Resize()
     GraphScale &scale = settings();
     if (scale.start == 0)
         scale.start = 1;
-    drawStoredRows(surface(), m_program.engine.track_data, m_graph, scale.start, m_program.engine.rec.i);
+    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, scale.start, m_program.engine.sampleCount());
     showDrawn();
     memory().restore = 0;
 }
@@ -98,11 +99,19 @@ void GraphWindow::drawMinuteTick(float abscissa)
 
 void GraphWindow::drawStoredCurve(double start)
 {
-    drawStoredRows(surface(), m_program.engine.track_data, m_graph, start, m_program.engine.rec.i);
+    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, start, m_program.engine.sampleCount());
     showDrawn();
 }
 
-void GraphWindow::showRms(double rms) { setWindowTitle(QString::fromStdString(rmsCaption(m_baseCaption, rms))); }
+void GraphWindow::showRms(double rms)
+{
+    // The caption changes only when the printed rms does.
+    std::string caption = rmsCaption(m_baseCaption, rms);
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    setWindowTitle(QString::fromStdString(m_caption));
+}
 
 void GraphWindow::clearDrawing()
 {

@@ -26,19 +26,7 @@ void installGraphWindows(Program &program)
     program.form6.setFactory([&program] { return loaded<Form6>(program); });
 }
 
-void closeGraphWindow(Program &program, Graph graph)
-{
-    if (graph == Graph::X)
-        program.form3.close();
-    else
-        program.form4.close();
-}
-
-void reapplyRememberedXSize(Program &program)
-{
-    if (program.graphs.x_win.restore == 1 || program.graphs.y_win.restore == 1)
-        graphWindow(program, Graph::X)->applyRememberedSize();
-}
+namespace {
 
 void clearAndShowGraphWindow(Program &program, Graph graph)
 {
@@ -49,13 +37,32 @@ void clearAndShowGraphWindow(Program &program, Graph graph)
         program.form4.show();
 }
 
-void rememberGraphGeometry(Program &program)
+} // namespace
+
+void openGraphsForRecording(Program &program)
+{
+    program.form3.close();
+    program.form4.close();
+    reapplyRememberedXSize(program);
+    clearAndShowGraphWindow(program, Graph::X);
+    clearAndShowGraphWindow(program, Graph::Y);
+}
+
+void reapplyRememberedXSize(Program &program)
+{
+    if (program.graphs.x_win.restore == 1 || program.graphs.y_win.restore == 1)
+        graphWindow(program, Graph::X)->applyRememberedSize();
+}
+
+void rememberGraphsAfterRecording(Program &program)
 {
     // Reading a window creates it; only the creation order (X, then Y) can be seen.
     GraphWindow *x = graphWindow(program, Graph::X);
     GraphWindow *y = graphWindow(program, Graph::Y);
     x->rememberGeometry();
     y->rememberGeometry();
+    program.graphs.x_win.restore = 1;
+    program.graphs.y_win.restore = 1;
 }
 
 void drawGraphSegment(Program &program, Graph graph, float x1, float y1, float x2, float y2, Rgb colour)

@@ -11,15 +11,15 @@ namespace velmora {
 /// Gives the holders of Form3 to Form6 their factories. Called once, before any window is used.
 void installGraphWindows(Program &program);
 
-/// Closes (destroys) a graph window if it exists.
-void closeGraphWindow(Program &program, Graph graph);
-/// If either restore flag is 1: the X graph window takes the remembered X width, then height.
+/// A recording starts: both graph windows are created afresh (the X window takes its
+/// remembered size), cleared and shown, X first.
+void openGraphsForRecording(Program &program);
+/// If either restore flag is 1: the X graph window takes the remembered X width, then height
+/// (a full redraw of the samples counted now).
 void reapplyRememberedXSize(Program &program);
-/// Clears a graph window (creating it if needed) and shows it modelessly.
-void clearAndShowGraphWindow(Program &program, Graph graph);
-/// Remembers both windows' geometry: X width, X height, Y width, Y height, X top, X left,
-/// Y top, Y left.
-void rememberGraphGeometry(Program &program);
+/// A recording has ended: both windows' geometry is remembered (X width, X height, Y width,
+/// Y height, X top, X left, Y top, Y left) and applied at their next set-up.
+void rememberGraphsAfterRecording(Program &program);
 
 /// Tick steps: one curve segment, a minute tick, the caption with the rms error.
 void drawGraphSegment(Program &program, Graph graph, float x1, float y1, float x2, float y2, Rgb colour);

@@ -143,7 +143,7 @@ void ScaleDialog::check(ScaleField field, bool onFocusLoss)
     QPointer<ScaleDialog> self(this);
     QLineEdit *b = box(field);
     const ScaleCheck result =
-        checkScaleEntry(m_graph, field, b->text().toStdString(), settings(), m_program.engine.rec.i);
+        checkScaleEntry(m_graph, field, b->text().toStdString(), settings(), m_program.engine.sampleCount());
     if (result.message) {
         m_program.services.messageBox.show(this, QString::fromStdString(result.message->text),
                                            QString::fromStdString(result.message->title));

@@ -180,7 +180,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
 
 void Form2::Form_Load()
 {
-    m_state.load(m_program.engine.settings);
+    m_state.load(m_program.engine.settings());
     showState();
 }
 
@@ -204,7 +204,7 @@ void Form2::fieldCheck(ConfigBox box, bool onFocusLoss)
     const QScopedValueRollback<bool> running(m_checkRunning, true);
 
     QLineEdit *edit = m_boxes[box];
-    const auto rejected = m_state.check(box, edit->text().toStdString(), m_program.engine.settings);
+    const auto rejected = m_state.check(box, edit->text().toStdString(), m_program.engine.editSettings());
     if (rejected) {
         message(qText(rejected->text), qText(rejected->title));
         edit->setFocus(Qt::OtherFocusReason);
@@ -225,7 +225,7 @@ void Form2::abort_enable_Click() { m_state.abortEnableClicked(m_abortEnable->isC
 void Form2::Command1_Click()
 {
     takeBoxTexts();
-    const SetupState::SaveSteps steps = m_state.save(m_program.engine.settings, m_program.graphs);
+    const SetupState::SaveSteps steps = m_state.save(m_program.engine.editSettings(), m_program.graphs);
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(steps.periodMs);
     if (steps.record) {
@@ -240,7 +240,7 @@ void Form2::Command1_Click()
 
 void Form2::Cancel_data_Click()
 {
-    const int periodMs = m_state.cancel(m_program.engine.settings);
+    const int periodMs = m_state.cancel(m_program.engine.editSettings());
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(periodMs);
     // Unload, then touch again: a fresh dialog, hidden, loaded from the restored values.
@@ -250,7 +250,7 @@ void Form2::Cancel_data_Click()
 
 void Form2::program_data_Click()
 {
-    m_state.programDefaults(m_program.engine.settings);
+    m_state.programDefaults(m_program.engine.editSettings());
     showState();
 }
 

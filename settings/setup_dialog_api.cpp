@@ -16,7 +16,7 @@ void installSetupDialog(Program &program)
 void openSetupDialog(Program &program)
 {
     // The first touch loads the dialog if needed; the lock holds for this whole opening.
-    program.form2.get()->applyPixelScalingLock(program.engine.rec.i > 2);
+    program.form2.get()->applyPixelScalingLock(program.engine.sampleCount() > 2);
     program.form2.showModal();
 }
 

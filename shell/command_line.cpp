@@ -11,44 +11,34 @@ namespace {
 constexpr double MinGuideCycleSeconds = 0.01;
 constexpr double MaxGuideCycleSeconds = 3600;
 
-const char *const HelpText = R"(Usage: velmora [options]
+#ifdef _WIN32
+#define VELMORA_LINK_CHOICES "maxim (default), sim, phd2, phd2:HOST[:PORT] or replay:FILE"
+#define VELMORA_MAXIM_HELP "  maxim                  MaxIm's automation object (MaxIm must be running)\n"
+#define VELMORA_MAXIM_EXAMPLE "  velmora --link maxim\n"
+#else
+#define VELMORA_LINK_CHOICES "sim (default), phd2, phd2:HOST[:PORT] or replay:FILE"
+#define VELMORA_MAXIM_HELP ""
+#define VELMORA_MAXIM_EXAMPLE ""
+#endif
 
-Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
-along X and Y and shows it live, with statistics, graphs and alerts.
+const char *const Description = R"(Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
+along X and Y and shows it live, with statistics, graphs and alerts.)";
 
-Options:
-  --link LINK            the guider to read (default: sim)
-  --guide-cycle SECONDS  seconds between two measurements of the simulator or the replay
-                         (default: 2)
-  --seed N               the simulator's random seed: the same seed gives the same run
-                         (default: 1)
-  --serve [ADDRESS:]PORT serve a read-only live page at http://ADDRESS:PORT/ (default
-                         address 127.0.0.1: this computer only; 0.0.0.0: every network
-                         interface, for a phone on the same network)
-  --serve-token TOKEN    the live page asks for this token (in its address or a cookie)
-  --axes AXES            a PHD2 guide log's columns for X and Y: camera (dx, dy; the
-                         default) or radec (RARawDistance, DECRawDistance)
-  --report FILE          print the whole-recording numbers of a PHD2 guide log or a
-                         tracking data file and exit (no window, no display needed)
-  --json                 with --report: print them as one JSON object
-  --out DIR              with --report: also write DIR/x.png and DIR/y.png, the two graphs
-                         of the whole recording
-  --arcsec-per-pixel N   with --report: numbers in arcseconds at N arcseconds per pixel
-  --arcsec               with --report: numbers in arcseconds at the guide log's own
-                         pixel scale
-  -h, --help             show this help and exit
-
+const char *const LinksAndExamples = R"(
 Links:
-  sim                    the built-in simulated guider
+)" VELMORA_MAXIM_HELP R"(  sim                    the built-in simulated guider
   phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
   phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
   replay:FILE            the X and Y columns of a saved tracking data file, one row per
                          guide cycle, or the frames of a PHD2 guide log at the log's own
                          pace (one per guide cycle when --guide-cycle is given)
 
+Qt's own options (-platform, -style, -display, -reverse, -qwindowgeometry, ...) work as in
+any Qt program.
+
 Examples:
   velmora
-  velmora --link sim --guide-cycle 0.2 --seed 7
+)" VELMORA_MAXIM_EXAMPLE R"(  velmora --link sim --guide-cycle 0.2 --seed 7
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
@@ -56,6 +46,53 @@ Examples:
   velmora --link replay:PHD2_GuideLog_2026-12-15_051230.txt --axes radec
   velmora --report PHD2_GuideLog_2026-12-15_051230.txt --out night-graphs
 )";
+
+/// Options the toolkit reads itself (QGuiApplication, QApplication and the X11 platform),
+/// with whether a value follows. They are left to QApplication.
+struct QtOption {
+    const char *name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},    {"qwindowtitle", true},  {"session", true},
+    {"display", true},    {"geometry", true},           {"name", true},          {"title", true},
+    {"visual", true},     {"style", true},              {"stylesheet", true},    {"qmljsdebugger", true},
+    {"reverse", false},   {"widgetcount", false},       {"nograb", false},       {"dograb", false},
+    {"sync", false},      {"testability", false},
+};
+
+/// The arguments without the toolkit's own options (as "-name", "--name", "-name value" or
+/// "-name=value"), so the program's parser never calls them unknown.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString &argument = arguments[k];
+        const QtOption *match = nullptr;
+        bool inlineValue = false;
+        if (k > 0 && argument.startsWith('-')) {
+            const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+            for (const QtOption &option : QtOptions) {
+                if (name == QLatin1String(option.name)) {
+                    match = &option;
+                } else if (option.takesValue && name.startsWith(QLatin1String(option.name) + '=')) {
+                    match = &option;
+                    inlineValue = true;
+                }
+                if (match)
+                    break;
+            }
+        }
+        if (!match) {
+            kept << argument;
+            continue;
+        }
+        if (match->takesValue && !inlineValue)
+            ++k; // its value
+    }
+    return kept;
+}
 
 /// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
 QString parsePhd2Address(const QString &address, LinkOptions &link)
@@ -138,6 +175,15 @@ QString parseLink(const QString &value, LinkOptions &link)
         link.kind = LinkOptions::Kind::Phd2;
         return value.contains(':') ? parsePhd2Address(rest, link) : QString();
     }
+    if (name == QLatin1String("maxim") && !value.contains(':')) {
+#ifdef _WIN32
+        link.kind = LinkOptions::Kind::Maxim;
+        return {};
+#else
+        return QStringLiteral("--link maxim reads MaxIm's automation object, which exists only on Windows:"
+                              " choose sim, phd2, phd2:HOST:PORT or replay:FILE.");
+#endif
+    }
     if (name == QLatin1String("replay")) {
         if (rest.isEmpty())
             return QStringLiteral("--link replay needs a file: --link replay:FILE.");
@@ -153,33 +199,72 @@ QString parseLink(const QString &value, LinkOptions &link)
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine result;
-    result.helpText = QString::fromUtf8(HelpText);
-
     QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption link(QStringLiteral("link"), QString(), QStringLiteral("LINK"));
-    const QCommandLineOption cycle(QStringLiteral("guide-cycle"), QString(), QStringLiteral("SECONDS"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("N"));
-    const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("ADDRESS:PORT"));
-    const QCommandLineOption serveToken(QStringLiteral("serve-token"), QString(), QStringLiteral("TOKEN"));
-    const QCommandLineOption axes(QStringLiteral("axes"), QString(), QStringLiteral("AXES"));
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("show the version and exit"));
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("the guider to read: " VELMORA_LINK_CHOICES),
+                                  QStringLiteral("LINK"));
+    const QCommandLineOption cycle(QStringLiteral("guide-cycle"),
+                                   QStringLiteral("seconds between two measurements of the simulator or the replay "
+                                                  "(default: 2)"),
+                                   QStringLiteral("SECONDS"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("the simulator's random seed: the same seed gives the same run "
+                                                 "(default: 1)"),
+                                  QStringLiteral("N"));
+    const QCommandLineOption axes(QStringLiteral("axes"),
+                                  QStringLiteral("a PHD2 guide log's columns for X and Y: camera (dx, dy; the "
+                                                 "default) or radec (RARawDistance, DECRawDistance)"),
+                                  QStringLiteral("AXES"));
+    const QCommandLineOption serve(QStringLiteral("serve"),
+                                   QStringLiteral("serve a read-only live page at http://ADDRESS:PORT/ (default "
+                                                  "address 127.0.0.1: this computer only; 0.0.0.0: every network "
+                                                  "interface, for a phone on the same network)"),
+                                   QStringLiteral("[ADDRESS:]PORT"));
+    const QCommandLineOption serveToken(QStringLiteral("serve-token"),
+                                        QStringLiteral("the live page asks for this token (in its address or a cookie)"),
+                                        QStringLiteral("TOKEN"));
     const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
                                   QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
-    parser.addOptions({help, link, cycle, seed, axes, serve, serveToken,
-                       QCommandLineOption(reportNames[0], QString(), QStringLiteral("FILE")),
-                       QCommandLineOption(reportNames[1], QString()),
-                       QCommandLineOption(reportNames[2], QString(), QStringLiteral("DIR")),
-                       QCommandLineOption(reportNames[3], QString(), QStringLiteral("N")),
-                       QCommandLineOption(reportNames[4], QString())});
+    parser.addOptions(
+        {link, cycle, seed, serve, serveToken, axes,
+         QCommandLineOption(reportNames[0],
+                            QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
+                                           "data file and exit (no window, no display needed)"),
+                            QStringLiteral("FILE")),
+         QCommandLineOption(reportNames[1], QStringLiteral("with --report: print them as one JSON object")),
+         QCommandLineOption(reportNames[2],
+                            QStringLiteral("with --report: also write DIR/x.png and DIR/y.png, the two graphs of "
+                                           "the whole recording"),
+                            QStringLiteral("DIR")),
+         QCommandLineOption(reportNames[3],
+                            QStringLiteral("with --report: numbers in arcseconds at N arcseconds per pixel"),
+                            QStringLiteral("N")),
+         QCommandLineOption(reportNames[4],
+                            QStringLiteral("with --report: numbers in arcseconds at the guide log's own pixel "
+                                           "scale")),
+         help, version});
+
+    // The parser's own text, under the program's name rather than the path it was started by.
+    QString text = parser.helpText();
+    text = QStringLiteral("Usage: velmora [options]") + text.mid(text.indexOf('\n'));
+    result.helpText = text + QString::fromUtf8(LinksAndExamples);
 
     const auto fail = [&result](const QString &message) {
         result.error = message;
         return result;
     };
-    if (!parser.parse(arguments))
+    if (!parser.parse(withoutQtOptions(arguments)))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         result.showHelp = true;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.showVersion = true;
         return result;
     }
     if (!parser.positionalArguments().isEmpty())
@@ -203,6 +288,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(cycle)) {
         if (kind == LinkOptions::Kind::Phd2)
             return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace."));
+        if (kind == LinkOptions::Kind::Maxim)
+            return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; MaxIm keeps its own pace."));
         bool ok = false;
         const double seconds = parser.value(cycle).toDouble(&ok);
         if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))

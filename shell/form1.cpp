@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "recording_steps.h"
+#include "graph_windows.h"
 #include "maxim_verify.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
@@ -19,7 +19,7 @@ namespace velmora {
 
 namespace {
 
-constexpr const char *Caption = "Velmora - Version 1.05";
+constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
 constexpr const char *SansFont = "MS Sans Serif";
 
 QFont sansFont(double pointSize, bool bold)
@@ -35,7 +35,6 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);
@@ -173,6 +172,8 @@ bool Form1::Form_Load()
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
     refreshLinkStatus();
+    // Decoding the icon loads the image readers: not before the start-up prompt is up.
+    setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
     return true;
 }
 
@@ -184,7 +185,9 @@ void Form1::setRecordingButtons(bool recording)
 
 void Form1::Start_recording_Click()
 {
-    startRecordingSteps(m_program, [this] { Timer1.start(); });
+    m_program.engine.startRecording();
+    openGraphsForRecording(m_program);
+    Timer1.start();
     setRecordingButtons(true);
 }
 
@@ -192,7 +195,11 @@ void Form1::End_Recording_Click()
 {
     setRecordingButtons(false);
     Timer1.stop();
-    endRecordingSteps(m_program, [this] { showSaveForm(m_program); });
+    showSaveForm(m_program); // while the samples are still counted
+    // The X graph's redraw at its remembered size still shows this recording's samples.
+    reapplyRememberedXSize(m_program);
+    m_program.engine.endRecording();
+    rememberGraphsAfterRecording(m_program);
 }
 
 void Form1::Timer1_Timer()
@@ -226,7 +233,7 @@ void Form1::Exit_program_Click()
         return;
     m_exiting = true;
     // A recording with samples is ended first, so the save prompt offers them.
-    if (recording() && m_program.engine.rec.i >= 1)
+    if (recording() && m_program.engine.sampleCount() >= 1)
         End_Recording_Click();
     Timer1.stop();
     m_program.form1.close();

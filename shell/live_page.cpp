@@ -69,7 +69,7 @@ LiveSource LivePage::source(Program &program)
         return "Guider: " + program.link.describe();
     };
     s.graph = [&program](Graph graph, std::optional<double> rms) {
-        const bool arcseconds = program.engine.settings.pixel_scale.number() != 0;
+        const bool arcseconds = program.engine.settings().pixel_scale.number() != 0;
         return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
     };
     return s;

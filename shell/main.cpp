@@ -28,6 +28,10 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(commandLine.helpText), stdout);
         return 0;
     }
+    if (commandLine.showVersion) {
+        std::printf("velmora %s\n", VELMORA_VERSION);
+        return 0;
+    }
 
     if (commandLine.report) {
         // No window and no display: the pictures are drawn offscreen.
@@ -40,7 +44,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationVersion("1.05");
+    QApplication::setApplicationVersion(VELMORA_VERSION);
     // Lets the desktop match the windows to the menu entry (org.velmora.velmora.desktop).
     QGuiApplication::setDesktopFileName("org.velmora.velmora");
     // The main window ends the program itself when it closes.

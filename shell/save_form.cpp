@@ -1,12 +1,12 @@
 #include "save_form.h"
 
+#include "atomic_file.h"
 #include "tracking_data_file.h"
 #include "twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -33,23 +33,6 @@ Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_pro
     connect(Save_no, &QPushButton::clicked, this, &Save_form::Save_no_Click);
 }
 
-QString writeWholeFile(const QString &path, const QByteArray &content)
-{
-    // Written beside the target and renamed over it, so a failure never leaves half a file.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(content) != content.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
 void Save_form::Save_yes_Click()
 {
     const Services &services = m_program.services;
@@ -60,8 +43,8 @@ void Save_form::Save_yes_Click()
 
     const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
     const TrackingEngine &engine = m_program.engine;
-    const std::string text = trackingDataText(engine.track_data, engine.rec.i);
-    const QString problem = writeWholeFile(path, QByteArray::fromStdString(text));
+    const std::string text = trackingDataText(engine.track_data(), engine.sampleCount());
+    const QString problem = writeFileAtomically(path, QByteArray::fromStdString(text));
     if (!problem.isEmpty()) {
         // The samples are still here: say why, and let the user choose another name.
         services.messageBox.show(this, QString("The tracking data could not be saved to\n%1\n\n%2\n\nChoose another "
@@ -84,7 +67,7 @@ void Save_form::keyPressEvent(QKeyEvent *event)
 void Save_form::Save_no_Click()
 {
     m_program.saveForm.close();
-    m_program.engine.rec.begin_track = 1;
+    m_program.engine.discardRecording();
 }
 
 void showSaveForm(Program &program)

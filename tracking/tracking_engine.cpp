@@ -61,30 +61,31 @@ LinkWrite TrackingEngine::open_link()
 
 void TrackingEngine::startUpInitialise()
 {
-    settings = LiveSettings::startUp();
-    rec.minute_marks = 0;
-    rec.sequence_num = 1;
+    m_settings = LiveSettings::startUp();
+    m_rec.minute_marks = 0;
+    m_rec.sequence_num = 1;
 }
 
-void TrackingEngine::clearMinuteMarks()
+void TrackingEngine::startRecording()
 {
-    for (int row = 1; row <= 2000; ++row)
-        track_data.set(row, SampleTable::MinuteMark, 0);
-}
-
-void TrackingEngine::armRecording()
-{
-    rec.begin_track = 1;
-    rec.i = 0;
-    m_link.recordingStarted();
-}
-
-void TrackingEngine::markRecordingStart()
-{
-    rec.timer_old = m_clock.seconds();
+    // Every row, not only those of the last recording: the table outlives recordings.
+    for (int row = 1; row <= SampleTable::Rows; ++row)
+        m_track_data.set(row, SampleTable::MinuteMark, 0);
+    m_rec.begin_track = true;
+    m_rec.i = 0;
+    m_link.recordingStarted(); // measurements the link holds from before do not count
+    m_rec.timer_old = m_clock.seconds();
     m_lastTakenAt = m_clock.steadySeconds();
-    rec.sequence_num = 1;
+    m_rec.sequence_num = 1;
 }
+
+void TrackingEngine::endRecording()
+{
+    m_rec.sequence_num = 1;
+    m_rec.i = 0;
+}
+
+void TrackingEngine::discardRecording() { m_rec.begin_track = true; }
 
 int TrackingEngine::pollingPeriodMs(double value)
 {
@@ -95,17 +96,17 @@ int TrackingEngine::pollingPeriodMs(double value)
 
 bool TrackingEngine::alertGateOpen() const
 {
-    return settings.abort_enable_mode.number() == 1 && rec.i > settings.abort_delay.number();
+    return m_settings.abort_enable_mode.number() == 1 && m_rec.i > m_settings.abort_delay.number();
 }
 
 void TrackingEngine::Timer1_Timer()
 {
-    if (rec.begin_track == 1) {
-        stats.sum_x_sq = 0;
-        stats.sum_y_sq = 0;
-        rec.i = 0;
-        stats.dev_hits = 0;
-        rec.begin_track = 0;
+    if (m_rec.begin_track) {
+        m_stats.sum_x_sq = 0;
+        m_stats.sum_y_sq = 0;
+        m_rec.i = 0;
+        m_stats.dev_hits = 0;
+        m_rec.begin_track = false;
     }
 
     m_tickProblem.clear();
@@ -138,7 +139,7 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
     if (!ready2 || !*ready2)
         return false;
 
-    if (rec.i >= SampleTable::Rows) {
+    if (m_rec.i >= SampleTable::Rows) {
         // No room for this measurement: the recording has to end.
         m_view.sampleTableFull();
         return false;
@@ -164,35 +165,37 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
 
 void TrackingEngine::takeMeasurement(float x, float y)
 {
-    // Sequence gap, on the steady clock: setting the system time makes no gap.
+    // A gap longer than the sequence delay starts a new guiding sequence, measured on the
+    // steady clock (setting the system time makes no gap). The alert delay grows by the
+    // samples so far, so alerts stay quiet while the new sequence settles.
     const double now = m_clock.steadySeconds();
     const double gap = now - m_lastTakenAt;
-    if (gap > settings.user_set_delay.number()) {
-        settings.abort_delay = settings.abort_delay.number() + rec.i;
-        ++rec.sequence_num;
+    if (gap > m_settings.user_set_delay.number()) {
+        m_settings.abort_delay = m_settings.abort_delay.number() + m_rec.i;
+        ++m_rec.sequence_num;
     }
     m_lastTakenAt = now;
-    rec.timer_old = m_clock.seconds();
-    ++rec.i;
+    m_rec.timer_old = m_clock.seconds();
+    ++m_rec.i;
 
-    rec.x_val = x;
-    rec.y_val = y;
-    if (settings.pixel_scale.number() == 1) {
-        const double scale = settings.arcsecperpixel.number();
-        rec.x_val = float(rec.x_val * scale);
-        rec.y_val = float(rec.y_val * scale);
+    m_rec.x_val = x;
+    m_rec.y_val = y;
+    if (m_settings.pixel_scale.number() == 1) {
+        const double scale = m_settings.arcsecperpixel.number();
+        m_rec.x_val = float(m_rec.x_val * scale);
+        m_rec.y_val = float(m_rec.y_val * scale);
     }
 
-    const int i = rec.i;
-    track_data.set(i, SampleTable::XError, roundToThousandths(rec.x_val));
-    track_data.set(i, SampleTable::YError, roundToThousandths(rec.y_val));
-    track_data.set(i, SampleTable::Sequence, float(rec.sequence_num));
+    const int i = m_rec.i;
+    m_track_data.set(i, SampleTable::XError, roundToThousandths(m_rec.x_val));
+    m_track_data.set(i, SampleTable::YError, roundToThousandths(m_rec.y_val));
+    m_track_data.set(i, SampleTable::Sequence, float(m_rec.sequence_num));
 
-    m_view.setText(Box::Text2, patternFormat(rec.x_val, "#.###"));
-    m_view.setText(Box::Text3, patternFormat(rec.y_val, "#.###"));
+    m_view.setText(Box::Text2, patternFormat(m_rec.x_val, "#.###"));
+    m_view.setText(Box::Text3, patternFormat(m_rec.y_val, "#.###"));
 
     if (i == 1) {
-        rec.minute_marks = 0;
+        m_rec.minute_marks = 0;
         firstSampleResetX();
     }
     updateRms();
@@ -205,54 +208,54 @@ void TrackingEngine::takeMeasurement(float x, float y)
 
     minuteMark();
 
-    const Rgb colour = sequenceColour(rec.sequence_num);
-    m_view.drawSegment(Graph::Y, float(i - 2), float(stats.prev_y), float(i - 1), rec.y_val, colour);
-    m_view.drawSegment(Graph::X, float(i - 2), float(stats.prev_x), float(i - 1), rec.x_val, colour);
+    const Rgb colour = sequenceColour(m_rec.sequence_num);
+    m_view.drawSegment(Graph::Y, float(i - 2), float(m_stats.prev_y), float(i - 1), m_rec.y_val, colour);
+    m_view.drawSegment(Graph::X, float(i - 2), float(m_stats.prev_x), float(i - 1), m_rec.x_val, colour);
 
-    m_view.showRms(Graph::X, stats.x_rms);
-    m_view.showRms(Graph::Y, stats.y_rms);
+    m_view.showRms(Graph::X, m_stats.x_rms);
+    m_view.showRms(Graph::Y, m_stats.y_rms);
 
-    stats.prev_x = rec.x_val;
-    stats.prev_y = rec.y_val;
+    m_stats.prev_x = m_rec.x_val;
+    m_stats.prev_y = m_rec.y_val;
 }
 
 void TrackingEngine::firstSampleResetX()
 {
-    stats.num_meas = 0;
-    stats.xp_pk = 0;
-    stats.xn_pk = 0;
-    stats.x_max_up = 0;
-    stats.x_max_down = 0;
-    stats.prev_x = rec.x_val;
+    m_stats.num_meas = 0;
+    m_stats.xp_pk = 0;
+    m_stats.xn_pk = 0;
+    m_stats.x_max_up = 0;
+    m_stats.x_max_down = 0;
+    m_stats.prev_x = m_rec.x_val;
 }
 
 void TrackingEngine::firstSampleResetY()
 {
-    stats.yp_pk = 0;
-    stats.yn_pk = 0;
-    stats.y_max_up = 0;
-    stats.y_max_down = 0;
-    stats.prev_y = rec.y_val;
+    m_stats.yp_pk = 0;
+    m_stats.yn_pk = 0;
+    m_stats.y_max_up = 0;
+    m_stats.y_max_down = 0;
+    m_stats.prev_y = m_rec.y_val;
 }
 
 void TrackingEngine::updateRms()
 {
-    const double x = rec.x_val, y = rec.y_val;
-    stats.sum_x_sq += x * x;
-    stats.sum_y_sq += y * y;
-    ++stats.num_meas;
-    stats.x_rms = std::sqrt(stats.sum_x_sq / stats.num_meas);
-    stats.y_rms = std::sqrt(stats.sum_y_sq / stats.num_meas);
+    const double x = m_rec.x_val, y = m_rec.y_val;
+    m_stats.sum_x_sq += x * x;
+    m_stats.sum_y_sq += y * y;
+    ++m_stats.num_meas;
+    m_stats.x_rms = std::sqrt(m_stats.sum_x_sq / m_stats.num_meas);
+    m_stats.y_rms = std::sqrt(m_stats.sum_y_sq / m_stats.num_meas);
 }
 
 void TrackingEngine::statusAndRmsAlert()
 {
-    const bool off = settings.abort_enable_mode.number() == 0;
+    const bool off = m_settings.abort_enable_mode.number() == 0;
     m_view.setText(Box::rmstext, off ? "Alert Off" : "OKAY");
     m_view.setText(Box::step_size, off ? "Alert Off" : "OKAY");
 
-    const bool xOver = stats.x_rms > settings.x_abort.number();
-    const bool yOver = stats.y_rms > settings.y_abort.number();
+    const bool xOver = m_stats.x_rms > m_settings.x_abort.number();
+    const bool yOver = m_stats.y_rms > m_settings.y_abort.number();
     if (alertGateOpen() && (xOver || yOver)) {
         if (xOver)
             m_view.setText(Box::rmstext, "rms X Error");
@@ -266,11 +269,11 @@ void TrackingEngine::deviationAlert()
 {
     if (!alertGateOpen())
         return;
-    if (stats.x_last_up > settings.plus_dev.number() || stats.x_last_down < settings.minus_dev.number()
-        || stats.y_last_up > settings.y_plus_dev.number()
-        || stats.y_last_down < settings.y_minus_dev.number())
-        ++stats.dev_hits;
-    if (stats.dev_hits >= settings.dev_count.number()) {
+    if (m_stats.x_last_up > m_settings.plus_dev.number() || m_stats.x_last_down < m_settings.minus_dev.number()
+        || m_stats.y_last_up > m_settings.y_plus_dev.number()
+        || m_stats.y_last_down < m_settings.y_minus_dev.number())
+        ++m_stats.dev_hits;
+    if (m_stats.dev_hits >= m_settings.dev_count.number()) {
         m_view.setText(Box::step_size, "Deviation Alert");
         m_sound.play(m_deviationSound);
     }
@@ -279,11 +282,11 @@ void TrackingEngine::deviationAlert()
 void TrackingEngine::peaksAndSteps(Graph axis)
 {
     const bool x = axis == Graph::X;
-    const AxisStats a = x ? AxisStats{stats.xp_pk, stats.xn_pk, stats.x_max_up, stats.x_max_down,
-                                      stats.x_last_up, stats.x_last_down, stats.prev_x}
-                          : AxisStats{stats.yp_pk, stats.yn_pk, stats.y_max_up, stats.y_max_down,
-                                      stats.y_last_up, stats.y_last_down, stats.prev_y};
-    updatePeaksAndSteps(a, x ? rec.x_val : rec.y_val);
+    const AxisStats a = x ? AxisStats{m_stats.xp_pk, m_stats.xn_pk, m_stats.x_max_up, m_stats.x_max_down,
+                                      m_stats.x_last_up, m_stats.x_last_down, m_stats.prev_x}
+                          : AxisStats{m_stats.yp_pk, m_stats.yn_pk, m_stats.y_max_up, m_stats.y_max_down,
+                                      m_stats.y_last_up, m_stats.y_last_down, m_stats.prev_y};
+    updatePeaksAndSteps(a, x ? m_rec.x_val : m_rec.y_val);
 
     // Peaks, steps and peak-to-peak in "#.###", then the rms in "#.####".
     const Box boxes[] = {Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text16, Box::avgx,
@@ -294,28 +297,28 @@ void TrackingEngine::peaksAndSteps(Graph axis)
     // tie such as 0.1235 rounds the way it reads.
     for (int k = 0; k < 5; ++k)
         m_view.setText(box[k], patternFormat(float(values[k]), "#.###"));
-    m_view.setText(box[5], patternFormat(x ? stats.x_rms : stats.y_rms, "#.####"));
+    m_view.setText(box[5], patternFormat(x ? m_stats.x_rms : m_stats.y_rms, "#.####"));
 }
 
 void TrackingEngine::minuteMark()
 {
-    rec.time_now = m_clock.seconds();
-    if (rec.i == 1)
-        rec.mark_time = rec.time_now;
-    if (rec.time_now - rec.mark_time > 60) {
+    m_rec.time_now = m_clock.seconds();
+    if (m_rec.i == 1)
+        m_rec.mark_time = m_rec.time_now;
+    if (m_rec.time_now - m_rec.mark_time > 60) {
         draw_line();
-        rec.mark_time = rec.time_now;
+        m_rec.mark_time = m_rec.time_now;
     }
 }
 
 void TrackingEngine::draw_line()
 {
-    ++rec.minute_marks;
-    const int row = rec.i - 1;
+    ++m_rec.minute_marks;
+    const int row = m_rec.i - 1;
     if (SampleTable::isRow(row))
-        track_data.set(row, SampleTable::MinuteMark, float(rec.minute_marks));
-    m_view.drawMinuteTick(Graph::X, float(rec.i - 1));
-    m_view.drawMinuteTick(Graph::Y, float(rec.i - 1));
+        m_track_data.set(row, SampleTable::MinuteMark, float(m_rec.minute_marks));
+    m_view.drawMinuteTick(Graph::X, float(m_rec.i - 1));
+    m_view.drawMinuteTick(Graph::Y, float(m_rec.i - 1));
 }
 
 void TrackingEngine::showTemperature()

@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+namespace test {
+struct EngineProbe; // lets tests put the engine into states that take long to reach
+}
+
 /// The tracking engine: live settings, the current recording, its statistics and alerts.
 /// Qt-free; it reaches the outside only through the link, the clock, the sound player and
 /// the view.
@@ -18,23 +22,31 @@ public:
     TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
                    std::string rmsSoundPath, std::string deviationSoundPath);
 
-    LiveSettings settings;
-    RecordingState rec;
-    Statistics stats;
-    SampleTable track_data;
+    /// The live settings every tick reads.
+    const LiveSettings &settings() const { return m_settings; }
+    /// The live settings, for the Setup dialog's steps to change.
+    LiveSettings &editSettings() { return m_settings; }
+    const RecordingState &recording() const { return m_rec; }
+    const Statistics &statistics() const { return m_stats; }
+    /// The recorded samples, rows 1 to sampleCount().
+    const SampleTable &track_data() const { return m_track_data; }
+    /// Samples in the current recording; also the row of the latest one.
+    int sampleCount() const { return m_rec.i; }
 
     /// Sets the two start-up switches (10, then 33). The error says why the link failed.
     LinkWrite open_link();
     /// Gives the live settings and the recording state their start-up values.
     void startUpInitialise();
 
-    /// Start Recording, step 2: column 4 of rows 1 to 2000 back to 0.
-    void clearMinuteMarks();
-    /// Start Recording, steps 5 and 6: the next tick starts the sums afresh; the link forgets
-    /// the measurements it holds from before.
-    void armRecording();
-    /// Start Recording, steps 10 and 11.
-    void markRecordingStart();
+    /// Starts a recording: no samples, sequence 1, the sums start afresh with the next tick,
+    /// the link forgets the measurements it holds from before, and the gap before the first
+    /// sample counts from now. The minute marks of every row go, so a redraw never shows the
+    /// marks of an earlier, longer recording.
+    void startRecording();
+    /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
+    void endRecording();
+    /// The samples were discarded: the next tick starts the sums afresh.
+    void discardRecording();
 
     /// The polling tick.
     void Timer1_Timer();
@@ -47,6 +59,8 @@ public:
     bool alertGateOpen() const;
 
 private:
+    friend struct test::EngineProbe;
+
     bool readMeasurement(float &x, float &y);
     void takeMeasurement(float x, float y);
     void firstSampleResetX();
@@ -60,6 +74,11 @@ private:
     void showTemperature();
     void reportLink(const std::string &problem);
     std::optional<bool> readFlag(int dispatchId);
+
+    LiveSettings m_settings;
+    RecordingState m_rec;
+    Statistics m_stats;
+    SampleTable m_track_data;
 
     Link &m_link;
     Clock &m_clock;

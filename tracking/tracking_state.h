@@ -29,7 +29,7 @@ struct RecordingState {
     int i = 0;                 ///< sample count, and the row of the latest sample
     int sequence_num = 1;      ///< guiding sequence within the recording, from 1
     float timer_old = 0;       ///< clock at the latest measurement (or at Start Recording)
-    int begin_track = 0;       ///< 1: the next tick resets the sums
+    bool begin_track = false;  ///< the next tick resets the sums
     float x_val = 0, y_val = 0; ///< latest errors, scaled, unrounded
     float time_now = 0;        ///< clock at the latest measurement, for minute marks
     float mark_time = 0;       ///< clock at the latest minute mark

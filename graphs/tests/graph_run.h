@@ -4,15 +4,14 @@
 #include "graph_window.h"
 #include "graph_windows.h"
 #include "graphs_view.h"
-#include "recording_steps.h"
 #include "setup_dialog_api.h"
 #include "test_fakes.h"
 
 
 namespace velmora::test {
 
-/// A Program over fakes whose tick plots on the real graph windows, with the graph steps of
-/// Start Recording and End Recording as the main window runs them.
+/// A Program over fakes whose tick plots on the real graph windows, with the engine and graph
+/// steps of Start Recording and End Recording in the order the main window runs them.
 struct GraphRun : FakeServices {
     ScriptedLink link;
     GraphsOnlyView view;
@@ -21,6 +20,7 @@ struct GraphRun : FakeServices {
 
     GraphRun()
     {
+        GraphCanvas::keepOperations(true);
         view.program = &program;
         engine.open_link();
         engine.startUpInitialise();
@@ -42,12 +42,15 @@ struct GraphRun : FakeServices {
 
     void startRecording()
     {
-        startRecordingSteps(program, [] {});
+        engine.startRecording();
+        openGraphsForRecording(program);
     }
 
     void endRecording()
     {
-        endRecordingSteps(program, [] {});
+        reapplyRememberedXSize(program);
+        engine.endRecording();
+        rememberGraphsAfterRecording(program);
     }
 
     /// One measurement, `seconds` after the last, taken by one tick.

@@ -28,7 +28,7 @@ std::vector<DrawOp> expectedRedraw(GraphRun &run, Graph graph)
     RecordingSurface surface;
     surface.setScale(setUpScale(s));
     drawGraphFrame(surface, s.width);
-    drawStoredRows(surface, run.engine.track_data, graph, s.start, run.engine.rec.i);
+    drawStoredRows(surface, run.engine.track_data(), graph, s.start, run.engine.sampleCount());
     return surface.ops;
 }
 
@@ -59,7 +59,7 @@ private slots:
         for (const char *label : {" 50 ", " 100 ", " 150 ", " 200 ", " 250 ", " 300 ", " .5 ", "-2 "})
             QCOMPARE(textCount(ops, label), 1);
 
-        run.engine.settings.pixel_scale = 1;
+        run.engine.editSettings().pixel_scale = 1;
         GraphWindow &y = run.y();
         QCOMPARE(y.windowTitle(), QString("Y Error in Arcseconds"));
         QCOMPARE(frameAndSize(y), pixelsFromTwips(168, 4848, 11880, 3600));
@@ -126,7 +126,7 @@ private slots:
         // Marks at samples 32 and 63, stored on rows 31 and 62.
         QCOMPARE(tickAbscissas(run.x().canvas().ops()), (std::vector<float>{31, 62}));
         QCOMPARE(tickAbscissas(run.y().canvas().ops()), (std::vector<float>{31, 62}));
-        QCOMPARE(run.engine.track_data.at(31, SampleTable::MinuteMark), 1.0f);
+        QCOMPARE(run.engine.track_data().at(31, SampleTable::MinuteMark), 1.0f);
 
         run.y().resize(run.y().width() + 10, run.y().height());
         QCOMPARE(tickAbscissas(run.y().canvas().ops()), (std::vector<float>{30, 61}));

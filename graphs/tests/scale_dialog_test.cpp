@@ -119,7 +119,7 @@ private slots:
     void unitsFollowPixelScaling()
     {
         GraphRun run;
-        run.engine.settings.pixel_scale = 1;
+        run.engine.editSettings().pixel_scale = 1;
         QCOMPARE(run.program.form5.get()->units()->text(), QString("arcsec"));
         QCOMPARE(run.program.form6.get()->units()->text(), QString("arcsec"));
     }

@@ -6,7 +6,6 @@
 #include "graph_window.h"
 #include "graph_windows.h"
 #include "graphs_view.h"
-#include "recording_steps.h"
 #include "setup_dialog_api.h"
 #include "simulated_guider.h"
 #include "twips.h"
@@ -82,14 +81,15 @@ int main(int argc, char **argv)
     installSetupDialog(program);
     installGraphWindows(program);
 
-    startRecordingSteps(program, [] {});
+    engine.startRecording();
+    openGraphsForRecording(program);
     settle(500);
 
     auto ticks = [&](int count) {
         for (int k = 0; k < count; ++k) {
             clock.now += 2;
             // Two pauses in guiding: the second and third sequences.
-            if (engine.rec.i == 90 || engine.rec.i == 150)
+            if (engine.sampleCount() == 90 || engine.sampleCount() == 150)
                 clock.now += 8;
             engine.Timer1_Timer();
             QApplication::processEvents();
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     ticks(180);
     GraphWindow &x = *program.form3.get();
     GraphWindow &y = *program.form4.get();
-    std::printf("after %d samples: X %d segments, Y %d segments (one per measurement)\n", engine.rec.i,
+    std::printf("after %d samples: X %d segments, Y %d segments (one per measurement)\n", engine.sampleCount(),
                 curveSegments(x), curveSegments(y));
 
     x.resize(twipsToPixels(14000), twipsToPixels(3300)); // wider, lower: clear of the Y window
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     std::printf("redrawn: X %d segments, Y %d segments (rows start to i - 1)\n", curveSegments(x), curveSegments(y));
 
     ticks(40);
-    std::printf("after %d samples: X %d segments, Y %d segments\n", engine.rec.i, curveSegments(x), curveSegments(y));
+    std::printf("after %d samples: X %d segments, Y %d segments\n", engine.sampleCount(), curveSegments(x), curveSegments(y));
     settle(800);
 
     const QDir out(QString::fromLocal8Bit(argv[1]));

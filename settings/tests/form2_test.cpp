@@ -1,5 +1,7 @@
 #include "config_file.h"
+#include "engine_probe.h"
 #include "form2.h"
+#include "full_folder.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
 
@@ -26,7 +28,7 @@ public:
     void setPeriodMs(int periodMs) override { periods.push_back(periodMs); }
 };
 
-// The record of 3.1's example, written by Save right after start-up.
+// The record Save writes right after start-up: the start-up values and graph settings.
 const QByteArray StartUpRecord = "10 5 -0.8 0.8 5 200 0.5 -0.8 0.8 0.5 1  0  0  300  2  1  300  2  1";
 
 // Box names in settings-file order, and the texts a start-up load shows in them.
@@ -59,7 +61,7 @@ class Form2Test : public QObject {
     FakePollingTimer timer;
 
     Program &program() { return t->program; }
-    LiveSettings &live() { return t->engine.settings; }
+    LiveSettings &live() { return t->engine.editSettings(); }
     Form2 *dialog() { return program().form2.peek(); }
     QLineEdit *box(const char *name) { return dialog()->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) { return dialog()->findChild<QPushButton *>(name); }
@@ -117,6 +119,17 @@ class Form2Test : public QObject {
     }
 
 private slots:
+    void aFullDiskKeepsThePreviousSettingsFile()
+    {
+        FullFolder full({{"config.txt", "the good settings\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        const QString problem = writeConfigFile(full.path("config.txt"), ConfigRecord{});
+        QVERIFY2(problem.startsWith("Could not write the settings file"), qPrintable(problem));
+        QFile file(full.path("config.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the good settings\r\n"));
+    }
+
     void init()
     {
         t = std::make_unique<TestProgram>();
@@ -602,7 +615,7 @@ private slots:
     {
         QFETCH(int, samples);
         QFETCH(bool, locked);
-        t->engine.rec.i = samples;
+        EngineProbe::setSampleCount(t->engine, samples);
         live().arcsecperpixel = 2;
         live().pixel_scale = 1;
         bool modal = false, labelShown = false, boxEnabled = false, checkShown = false, stillSame = false;
@@ -613,7 +626,7 @@ private slots:
             labelShown = dialog()->findChild<QLabel *>("scale_available")->isVisible();
             boxEnabled = box("arcsec_pix")->isEnabled();
             checkShown = checkBox("arcsec_enable")->isVisible();
-            t->engine.rec.i = locked ? 0 : 10; // the lock holds for the whole opening
+            EngineProbe::setSampleCount(t->engine, locked ? 0 : 10); // the lock holds for the whole opening
             button("program_data")->click(); // still changes the pixel settings while locked
             stillSame = box("arcsec_pix")->isEnabled() == boxEnabled;
             dialog()->close();
@@ -632,11 +645,11 @@ private slots:
 
     void lockIsLiftedAtTheNextOpening()
     {
-        t->engine.rec.i = 3;
+        EngineProbe::setSampleCount(t->engine, 3);
         QTimer::singleShot(0, this, [&] { button("Cancel_data")->click(); });
         openSetupDialog(program());
         QVERIFY(program().form2.exists()); // hidden after Cancel
-        t->engine.rec.i = 0;
+        EngineProbe::setSampleCount(t->engine, 0);
         bool boxEnabled = false, labelShown = true;
         QTimer::singleShot(0, this, [&] {
             boxEnabled = box("arcsec_pix")->isEnabled();

@@ -1,5 +1,6 @@
 // Shows the Setup dialog as it opens after start-up, and locked during a recording, and
 // writes a picture of each into the folder given as the only argument.
+#include "engine_probe.h"
 #include "form2.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
@@ -17,7 +18,7 @@ namespace {
 
 bool capture(Program &program, bool locked, const QString &path)
 {
-    program.engine.rec.i = locked ? 3 : 0;
+    test::EngineProbe::setSampleCount(program.engine, locked ? 3 : 0);
     bool saved = false;
     // The dialog is modal: take the picture from inside its loop, then leave it as the
     // close control would.

@@ -1,6 +1,8 @@
+#include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
 #include "form2.h"
+#include "full_folder.h"
 #include "graph_window.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
@@ -63,6 +65,21 @@ struct Run : FakeServices {
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
+
+    /// End Recording, pressing YES at the save prompt as long as it stays open; the presses.
+    int endRecordingPressingYesUntilSaved()
+    {
+        int presses = 0;
+        std::function<void(Save_form *)> pressYes = [&](Save_form *prompt) {
+            ++presses;
+            prompt->yesButton()->click();
+            if (app->program().saveForm.exists())
+                whenModal<Save_form>(pressYes);
+        };
+        whenModal<Save_form>(pressYes);
+        form().End_Recording_Click();
+        return presses;
+    }
 };
 
 /// The input controls of a window (buttons, boxes, check boxes) that a screen reader would
@@ -233,9 +250,9 @@ private slots:
         Run run(installed);
         const QString data = installed ? run.path("share/velmora") : run.folder.path();
         QVERIFY(run.start());
-        run.app->engine().settings.abort_enable_mode = 1;
-        run.app->engine().settings.abort_delay = 0;
-        run.app->engine().settings.dev_count = 0;
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.app->engine().editSettings().abort_delay = 0;
+        run.app->engine().editSettings().dev_count = 0;
         run.form().Start_recording_Click();
         run.measure(1, 1);
         QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
@@ -260,7 +277,7 @@ private slots:
         QCOMPARE(asked.defaultName, QString("tempfile.txt"));
         QCOMPARE(asked.filter, QString("*.txt"));
         QCOMPARE(asked.initialFolder, run.folder.path());
-        QCOMPARE(run.app->engine().rec.i, 0);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
         QVERIFY(!run.app->program().saveForm.exists());
@@ -291,15 +308,7 @@ private slots:
 
         run.form().Start_recording_Click();
         run.saveDialog.answers = {QString(), run.path("data.txt")};
-        int yesPresses = 0;
-        std::function<void(Save_form *)> pressYes = [&](Save_form *prompt) {
-            ++yesPresses;
-            prompt->yesButton()->click();
-            if (run.app->program().saveForm.exists())
-                whenModal<Save_form>(pressYes);
-        };
-        whenModal<Save_form>(pressYes);
-        run.form().End_Recording_Click();
+        const int yesPresses = run.endRecordingPressingYesUntilSaved();
         QCOMPARE(yesPresses, 2); // the dismissed dialog left the prompt open
         QCOMPARE(contents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
     }
@@ -311,16 +320,27 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
         run.saveDialog.answers = {run.path("no/such/folder/x.txt"), run.path("good.txt")};
-        std::function<void(Save_form *)> pressYes = [&](Save_form *prompt) {
-            prompt->yesButton()->click();
-            if (run.app->program().saveForm.exists())
-                whenModal<Save_form>(pressYes);
-        };
-        whenModal<Save_form>(pressYes);
-        run.form().End_Recording_Click();
+        run.endRecordingPressingYesUntilSaved();
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
         QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
+    }
+
+    void aFullDiskKeepsThePromptOpenAndThePreviousFile()
+    {
+        FullFolder full({{"night1.txt", "an earlier night\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        run.saveDialog.answers = {full.path("night1.txt"), run.path("elsewhere.txt")};
+        const int yesPresses = run.endRecordingPressingYesUntilSaved();
+        QCOMPARE(yesPresses, 2); // the failed save left the prompt open
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QVERIFY(run.messageBox.shown[0].message.contains(full.path("night1.txt")));
+        QCOMPARE(contents(full.path("night1.txt")), QByteArray("an earlier night\r\n"));
+        QCOMPARE(contents(run.path("elsewhere.txt")), QByteArray(" .5  .5  1 \r\n"));
     }
 
     void noDiscardsAndAsksForAFreshStart()
@@ -329,10 +349,10 @@ private slots:
         QVERIFY(run.start());
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
-        QCOMPARE(run.app->engine().rec.begin_track, 0);
+        QCOMPARE(run.app->engine().recording().begin_track, false);
         whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
         run.form().End_Recording_Click();
-        QCOMPARE(run.app->engine().rec.begin_track, 1);
+        QCOMPARE(run.app->engine().recording().begin_track, true);
         QVERIFY(run.saveDialog.requests.empty());
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files), QStringList());
     }
@@ -395,14 +415,14 @@ private slots:
         QVERIFY(run.start());
         run.form().Start_recording_Click();
         run.measure(0.1, 0.1);
-        run.app->engine().rec.i = SampleTable::Rows;
+        EngineProbe::setSampleCount(run.app->engine(), SampleTable::Rows);
         whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
         run.measure(0.2, 0.2);
         QVERIFY(!run.form().recording());
         QTRY_VERIFY(run.form().startButton()->isEnabled());
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QCOMPARE(run.messageBox.shown[0].title, QString("Recording Full"));
-        QCOMPARE(run.app->engine().rec.i, 0);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
     }
 
     void linkProblemsShowInTheStatusLine()

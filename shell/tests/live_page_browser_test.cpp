@@ -121,7 +121,7 @@ private slots:
             fakes.clock.now += k == 80 ? 8.0f : 0.5f;
             form.Timer1_Timer();
         }
-        QCOMPARE(app.engine().rec.i, 160);
+        QCOMPARE(app.engine().sampleCount(), 160);
         // From here on the guider is still: the timer keeps ticking, nothing changes.
 
         const QString url = QStringLiteral("http://127.0.0.1:%1/?token=night42").arg(page.port());

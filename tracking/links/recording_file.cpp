@@ -1,7 +1,7 @@
 #include "recording_file.h"
 
 #include "numbers.h"
-#include "replay_rows.h"
+#include "tracking_data_file.h"
 
 #include <QFile>
 

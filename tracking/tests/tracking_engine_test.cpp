@@ -1,3 +1,4 @@
+#include "engine_probe.h"
 #include "fakes.h"
 #include "tracking_engine.h"
 
@@ -25,12 +26,7 @@ protected:
         engine.startUpInitialise();
     }
 
-    void startRecording()
-    {
-        engine.clearMinuteMarks();
-        engine.armRecording();
-        engine.markRecordingStart();
-    }
+    void startRecording() { engine.startRecording(); }
 
     /// One guider measurement, `seconds` after the previous one, taken by one tick.
     void measure(double x, double y, float seconds = 2)
@@ -46,7 +42,7 @@ protected:
         return int(std::count(log.begin(), log.end(), "sound " + name));
     }
 
-    void enableAlerts() { engine.settings.abort_enable_mode = 1; }
+    void enableAlerts() { engine.editSettings().abort_enable_mode = 1; }
 };
 
 TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
@@ -55,8 +51,8 @@ TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
     engine.Timer1_Timer();
     EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 20}));
-    EXPECT_EQ(engine.rec.i, 0);
-    EXPECT_EQ(engine.rec.begin_track, 0);
+    EXPECT_EQ(engine.sampleCount(), 0);
+    EXPECT_EQ(engine.recording().begin_track, false);
 }
 
 TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
@@ -72,9 +68,9 @@ TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 52, 50, 51, 20}));
-    EXPECT_EQ(engine.track_data.at(1, 1), 0.25f);
-    EXPECT_EQ(engine.track_data.at(1, 2), -0.5f);
-    EXPECT_EQ(engine.track_data.at(1, 3), 1.0f);
+    EXPECT_EQ(engine.track_data().at(1, 1), 0.25f);
+    EXPECT_EQ(engine.track_data().at(1, 2), -0.5f);
+    EXPECT_EQ(engine.track_data().at(1, 3), 1.0f);
 }
 
 TEST_F(Engine, StatisticsOverTwoMeasurements)
@@ -88,8 +84,8 @@ TEST_F(Engine, StatisticsOverTwoMeasurements)
     EXPECT_EQ(view.text[Box::Text16], ".7");
     EXPECT_EQ(view.text[Box::Text10], ".");
     EXPECT_EQ(view.text[Box::Text11], "-.7");
-    EXPECT_NEAR(engine.stats.x_last_down, -0.7, 1e-6);
-    EXPECT_EQ(engine.stats.x_max_up, 0);
+    EXPECT_NEAR(engine.statistics().x_last_down, -0.7, 1e-6);
+    EXPECT_EQ(engine.statistics().x_max_up, 0);
     // The live segment joins the two unrounded values.
     EXPECT_EQ(log[17], "segX 0,0.3 1,-0.4 100,0,100");
 }
@@ -102,27 +98,27 @@ TEST_F(Engine, FirstNegativeMeasurementAndEqualSteps)
     EXPECT_EQ(view.text[Box::Text9], "-.3");
     EXPECT_EQ(view.text[Box::Text16], ".3");
     measure(-0.3, 0); // equal to the previous: no step at all
-    EXPECT_EQ(engine.stats.x_last_up, 0);
-    EXPECT_EQ(engine.stats.x_last_down, 0);
+    EXPECT_EQ(engine.statistics().x_last_up, 0);
+    EXPECT_EQ(engine.statistics().x_last_down, 0);
 }
 
 TEST_F(Engine, StoredValuesAreRoundedHalfEvenButReadoutsAreNot)
 {
     startRecording();
     measure(0.0625, 0.1875);
-    EXPECT_EQ(engine.track_data.at(1, 1), 0.062f);
-    EXPECT_EQ(engine.track_data.at(1, 2), 0.188f);
+    EXPECT_EQ(engine.track_data().at(1, 1), 0.062f);
+    EXPECT_EQ(engine.track_data().at(1, 2), 0.188f);
     EXPECT_EQ(view.text[Box::Text2], ".063");
-    EXPECT_DOUBLE_EQ(engine.stats.sum_x_sq, 0.0625 * 0.0625);
+    EXPECT_DOUBLE_EQ(engine.statistics().sum_x_sq, 0.0625 * 0.0625);
 }
 
 TEST_F(Engine, PixelScalingMultipliesBeforeStoring)
 {
-    engine.settings.pixel_scale = 1;
-    engine.settings.arcsecperpixel = "1.5"; // a box text, read by its leading number
+    engine.editSettings().pixel_scale = 1;
+    engine.editSettings().arcsecperpixel = "1.5"; // a box text, read by its leading number
     startRecording();
     measure(0.4, 0);
-    EXPECT_EQ(engine.track_data.at(1, 1), 0.6f);
+    EXPECT_EQ(engine.track_data().at(1, 1), 0.6f);
     EXPECT_EQ(view.text[Box::Text2], ".6");
 }
 
@@ -130,24 +126,24 @@ TEST_F(Engine, SequenceGaps)
 {
     startRecording();
     measure(0, 0, 5);      // exactly the delay after Start Recording: same sequence
-    EXPECT_EQ(engine.track_data.at(1, 3), 1.0f);
+    EXPECT_EQ(engine.track_data().at(1, 3), 1.0f);
     measure(0, 0, 2);
     measure(0, 0, 5.5f);   // a gap: sequence 2, abort_delay grows by the 2 samples before
-    EXPECT_EQ(engine.track_data.at(3, 3), 2.0f);
-    EXPECT_EQ(engine.settings.abort_delay.number(), 12);
+    EXPECT_EQ(engine.track_data().at(3, 3), 2.0f);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 12);
     EXPECT_EQ(log[16], "segY 1,0 2,0 0,0,255"); // drawn in the new sequence's colour
 
     // The raised delay carries into the next recording.
     startRecording();
     measure(0, 0, 6);      // late first measurement: sequence 2, delay + 0
-    EXPECT_EQ(engine.track_data.at(1, 3), 2.0f);
-    EXPECT_EQ(engine.settings.abort_delay.number(), 12);
+    EXPECT_EQ(engine.track_data().at(1, 3), 2.0f);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 12);
 }
 
 TEST_F(Engine, AlertsPauseAfterAGapAndResumeWithTheEleventhSample)
 {
     enableAlerts();
-    engine.settings.x_abort = 0.1;
+    engine.editSettings().x_abort = 0.1;
     startRecording();
     for (int n = 1; n <= 10; ++n) {
         measure(1, 0);
@@ -168,8 +164,8 @@ TEST_F(Engine, AlertsPauseAfterAGapAndResumeWithTheEleventhSample)
 TEST_F(Engine, EveryGapLongerThanTheDelaySilencesAlertsFromTheThirdSample)
 {
     enableAlerts();
-    engine.settings.abort_delay = 0;
-    engine.settings.x_abort = 0;
+    engine.editSettings().abort_delay = 0;
+    engine.editSettings().x_abort = 0;
     startRecording();
     measure(1, 0, 10);
     measure(1, 0, 10);
@@ -183,7 +179,7 @@ TEST_F(Engine, EveryGapLongerThanTheDelaySilencesAlertsFromTheThirdSample)
 TEST_F(Engine, RmsAlertThresholds)
 {
     enableAlerts();
-    engine.settings.abort_delay = 0;
+    engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0.5, 0.25); // rms equal to the threshold: no alert
     EXPECT_EQ(view.text[Box::rmstext], "OKAY");
@@ -198,15 +194,15 @@ TEST_F(Engine, RmsAlertThresholds)
 TEST_F(Engine, AlertsOffOrOddModeRaiseNothing)
 {
     for (double mode : {0.0, 2.0}) {
-        engine.settings.abort_enable_mode = mode;
-        engine.settings.abort_delay = 0;
-        engine.settings.dev_count = 0;
+        engine.editSettings().abort_enable_mode = mode;
+        engine.editSettings().abort_delay = 0;
+        engine.editSettings().dev_count = 0;
         startRecording();
         measure(5, 5);
         const char *expected = mode == 0 ? "Alert Off" : "OKAY";
         EXPECT_EQ(view.text[Box::rmstext], expected);
         EXPECT_EQ(view.text[Box::step_size], expected);
-        EXPECT_EQ(engine.stats.dev_hits, 0);
+        EXPECT_EQ(engine.statistics().dev_hits, 0);
         EXPECT_EQ(soundCount("ae35") + soundCount("sorry"), 0);
     }
 }
@@ -214,23 +210,23 @@ TEST_F(Engine, AlertsOffOrOddModeRaiseNothing)
 TEST_F(Engine, DeviationAlertCountsStepsOfEarlierMeasurements)
 {
     enableAlerts();
-    engine.settings.abort_delay = 0;
+    engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0, 0);
     measure(1.0, 0); // a rising step of 1.0: counted from the next measurement on
-    EXPECT_EQ(engine.stats.dev_hits, 0);
+    EXPECT_EQ(engine.statistics().dev_hits, 0);
     for (int n = 1; n <= 4; ++n)
         measure(0.9 - 0.1 * n, 0); // falling steps keep x_last_up at 1.0
-    EXPECT_EQ(engine.stats.dev_hits, 4);
+    EXPECT_EQ(engine.statistics().dev_hits, 4);
     EXPECT_EQ(view.text[Box::step_size], "OKAY");
     measure(0.4, 0);
-    EXPECT_EQ(engine.stats.dev_hits, 5);
+    EXPECT_EQ(engine.statistics().dev_hits, 5);
     EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
     EXPECT_EQ(soundCount("sorry"), 1);
 
     measure(0.45, 0); // a small rising step replaces the large one...
     measure(0.45, 0); // ...so nothing more is counted, yet the alert stays
-    EXPECT_EQ(engine.stats.dev_hits, 6);
+    EXPECT_EQ(engine.statistics().dev_hits, 6);
     EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
     EXPECT_EQ(soundCount("sorry"), 1);
 }
@@ -238,8 +234,8 @@ TEST_F(Engine, DeviationAlertCountsStepsOfEarlierMeasurements)
 TEST_F(Engine, DeviationCountZeroAlertsAtEveryGatedMeasurement)
 {
     enableAlerts();
-    engine.settings.dev_count = 0;
-    engine.settings.abort_delay = 0;
+    engine.editSettings().dev_count = 0;
+    engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0, 0);
     EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
@@ -249,13 +245,13 @@ TEST_F(Engine, DeviationCountZeroAlertsAtEveryGatedMeasurement)
 TEST_F(Engine, StepEqualToThresholdIsNoDeviation)
 {
     enableAlerts();
-    engine.settings.abort_delay = 0;
-    engine.settings.plus_dev = 0.5;
+    engine.editSettings().abort_delay = 0;
+    engine.editSettings().plus_dev = 0.5;
     startRecording();
     measure(0, 0);
     measure(0.5, 0);
     measure(0.5, 0);
-    EXPECT_EQ(engine.stats.dev_hits, 0);
+    EXPECT_EQ(engine.statistics().dev_hits, 0);
 }
 
 TEST_F(Engine, LastStepsCarryIntoTheNextRecording)
@@ -264,11 +260,11 @@ TEST_F(Engine, LastStepsCarryIntoTheNextRecording)
     measure(0, 0);
     measure(2, 0); // x_last_up = 2
     enableAlerts();
-    engine.settings.abort_delay = 0;
+    engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0, 0); // the first sample already counts the old step
-    EXPECT_EQ(engine.stats.dev_hits, 1);
-    EXPECT_EQ(engine.stats.x_max_up, 0); // the extremes were reset
+    EXPECT_EQ(engine.statistics().dev_hits, 1);
+    EXPECT_EQ(engine.statistics().x_max_up, 0); // the extremes were reset
 }
 
 TEST_F(Engine, MinuteMarksEverySixtyTwoSeconds)
@@ -283,10 +279,10 @@ TEST_F(Engine, MinuteMarksEverySixtyTwoSeconds)
     }
     EXPECT_EQ(ticks, (std::vector<std::string>{"32:tickX 31", "32:tickY 31", "63:tickX 62", "63:tickY 62",
                                                "94:tickX 93", "94:tickY 93"}));
-    EXPECT_EQ(engine.track_data.at(31, 4), 1.0f);
-    EXPECT_EQ(engine.track_data.at(62, 4), 2.0f);
-    EXPECT_EQ(engine.track_data.at(93, 4), 3.0f);
-    EXPECT_EQ(engine.track_data.at(32, 4), 0.0f);
+    EXPECT_EQ(engine.track_data().at(31, 4), 1.0f);
+    EXPECT_EQ(engine.track_data().at(62, 4), 2.0f);
+    EXPECT_EQ(engine.track_data().at(93, 4), 3.0f);
+    EXPECT_EQ(engine.track_data().at(32, 4), 0.0f);
 }
 
 TEST_F(Engine, MinuteMarksGoOnPastMidnight)
@@ -297,10 +293,10 @@ TEST_F(Engine, MinuteMarksGoOnPastMidnight)
     int ticks = 0;
     for (int n = 1; n <= 40; ++n) {
         measure(0, 0);
-        ticks += int(std::count(log.begin(), log.end(), "tickX " + std::to_string(engine.rec.i - 1)));
+        ticks += int(std::count(log.begin(), log.end(), "tickX " + std::to_string(engine.sampleCount() - 1)));
     }
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(engine.rec.sequence_num, 1);
+    EXPECT_EQ(engine.recording().sequence_num, 1);
 }
 
 TEST_F(Engine, SettingTheSystemTimeMakesNoSequenceBreak)
@@ -311,37 +307,74 @@ TEST_F(Engine, SettingTheSystemTimeMakesNoSequenceBreak)
     measure(0, 0);
     clock.stepTimeOfDay(-7200); // a manual change, back
     measure(0, 0);
-    EXPECT_EQ(engine.rec.sequence_num, 1);
-    EXPECT_EQ(engine.settings.abort_delay.number(), 10); // the start-up alert delay, not raised
+    EXPECT_EQ(engine.recording().sequence_num, 1);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 10); // the start-up alert delay, not raised
     for (int row = 1; row <= 3; ++row)
-        EXPECT_EQ(engine.track_data.at(row, SampleTable::Sequence), 1.0f) << row;
+        EXPECT_EQ(engine.track_data().at(row, SampleTable::Sequence), 1.0f) << row;
     measure(0, 0, 6); // a real pause still starts a sequence
-    EXPECT_EQ(engine.rec.sequence_num, 2);
-    EXPECT_EQ(engine.settings.abort_delay.number(), 10 + 3);
+    EXPECT_EQ(engine.recording().sequence_num, 2);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 10 + 3);
 }
 
-TEST_F(Engine, StartRecordingClearsMinuteMarksOfTheFirst2000RowsOnly)
+TEST_F(Engine, StartRecordingClearsTheMinuteMarksOfEveryRowAnEarlierRecordingUsed)
 {
-    engine.track_data.set(2000, 4, 7);
-    engine.track_data.set(2001, 4, 8);
+    // A long recording marks a minute every 31 samples, far beyond row 2000.
     startRecording();
-    EXPECT_EQ(engine.track_data.at(2000, 4), 0.0f);
-    EXPECT_EQ(engine.track_data.at(2001, 4), 8.0f);
+    for (int n = 1; n <= 2600; ++n)
+        measure(0, 0);
+    ASSERT_EQ(engine.track_data().at(2573, SampleTable::MinuteMark), 83.0f);
+    engine.endRecording();
+
+    startRecording();
+    for (int row = 1; row <= SampleTable::Rows; ++row)
+        ASSERT_EQ(engine.track_data().at(row, SampleTable::MinuteMark), 0.0f) << row;
+}
+
+TEST_F(Engine, RecordingOperationsResetCountSequenceAndSums)
+{
+    startRecording();
+    measure(0.5, 0.5);
+    measure(0.5, 0.5, 10); // a gap: sequence 2
+    ASSERT_EQ(engine.recording().sequence_num, 2);
+    ASSERT_EQ(engine.sampleCount(), 2);
+
+    // The save prompt still sees the samples; ending the recording drops the count.
+    engine.endRecording();
+    EXPECT_EQ(engine.sampleCount(), 0);
+    EXPECT_EQ(engine.recording().sequence_num, 1);
+    EXPECT_EQ(engine.track_data().at(2, SampleTable::Sequence), 2.0f); // the rows stay
+
+    // Discarding leaves the sums to the next tick, which starts them afresh.
+    engine.discardRecording();
+    EXPECT_TRUE(engine.recording().begin_track);
+    EXPECT_GT(engine.statistics().sum_x_sq, 0);
+    engine.Timer1_Timer();
+    EXPECT_FALSE(engine.recording().begin_track);
+    EXPECT_EQ(engine.statistics().sum_x_sq, 0);
+
+    // A new recording counts its first gap from the moment it starts.
+    clock.now += 100;
+    startRecording();
+    EXPECT_TRUE(engine.recording().begin_track);
+    measure(0.1, 0.1, 1);
+    EXPECT_EQ(engine.sampleCount(), 1);
+    EXPECT_EQ(engine.recording().sequence_num, 1);
+    EXPECT_DOUBLE_EQ(engine.statistics().sum_x_sq, double(0.1f) * double(0.1f));
 }
 
 TEST_F(Engine, FullTableEndsTheRecordingWithoutWritingBeyondIt)
 {
     startRecording();
     engine.Timer1_Timer(); // first-tick reset
-    engine.rec.i = SampleTable::Rows - 1;
+    EngineProbe::setSampleCount(engine, SampleTable::Rows - 1);
     measure(0.1, 0.1);
-    EXPECT_EQ(engine.rec.i, SampleTable::Rows);
+    EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
     EXPECT_EQ(view.fullCount, 0);
-    const int abortDelay = int(engine.settings.abort_delay.number());
+    const int abortDelay = int(engine.settings().abort_delay.number());
     measure(0.2, 0.2, 10);
     EXPECT_EQ(view.fullCount, 1);
-    EXPECT_EQ(engine.rec.i, SampleTable::Rows);
-    EXPECT_EQ(engine.settings.abort_delay.number(), abortDelay);
+    EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
+    EXPECT_EQ(engine.settings().abort_delay.number(), abortDelay);
     EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
 }
 
@@ -349,12 +382,12 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
 {
     startRecording();
     measure(0.1, 0.1);
-    const RecordingState before = engine.rec;
+    const RecordingState before = engine.recording();
 
     link.failing[dispid::GuiderYError] = "guider gone";
     measure(0.5, 0.5);
-    EXPECT_EQ(engine.rec.i, before.i);
-    EXPECT_EQ(engine.rec.timer_old, before.timer_old);
+    EXPECT_EQ(engine.sampleCount(), before.i);
+    EXPECT_EQ(engine.recording().timer_old, before.timer_old);
     EXPECT_EQ(view.linkProblems, (std::vector<std::string>{"guider gone"}));
     EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
 
@@ -362,7 +395,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     link.failing[dispid::Temperature] = "no sensor";
     link.pending.clear();
     measure(0.2, 0.2);
-    EXPECT_EQ(engine.rec.i, 2);
+    EXPECT_EQ(engine.sampleCount(), 2);
     EXPECT_EQ(view.text[Box::Text4], ""); // blank, never a made-up 0
     EXPECT_EQ(view.linkProblems.back(), "");
 
@@ -372,7 +405,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     link.pending.front().x = std::string("garbage");
     log.clear();
     engine.Timer1_Timer();
-    EXPECT_EQ(engine.rec.i, 2);
+    EXPECT_EQ(engine.sampleCount(), 2);
     EXPECT_EQ(view.linkProblems.back(), "the guider gave an X error that is not a number");
 }
 

@@ -54,9 +54,7 @@ struct FeedRig {
 
     void startRecording()
     {
-        engine.clearMinuteMarks();
-        engine.armRecording();
-        engine.markRecordingStart();
+        engine.startRecording();
         recording = true;
     }
 
@@ -93,9 +91,9 @@ TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
 {
     FeedRig rig;
     rig.startRecording();
-    rig.engine.settings.abort_enable_mode = 1;
-    rig.engine.settings.abort_delay = 0;
-    rig.engine.settings.x_abort = 0.05; // an rms alert, so a status shows a warning
+    rig.engine.editSettings().abort_enable_mode = 1;
+    rig.engine.editSettings().abort_delay = 0;
+    rig.engine.editSettings().x_abort = 0.05; // an rms alert, so a status shows a warning
     rig.record(40);
 
     const QJsonObject a = rig.answer("", 0);
@@ -114,9 +112,9 @@ TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
     ASSERT_EQ(samples.size(), 40);
     for (int row = 1; row <= 40; ++row) {
         const QJsonArray s = samples[row - 1].toArray();
-        EXPECT_NEAR(s[0].toDouble(), rig.engine.track_data.at(row, SampleTable::XError), 0.0005);
-        EXPECT_NEAR(s[1].toDouble(), rig.engine.track_data.at(row, SampleTable::YError), 0.0005);
-        const Rgb c = sequenceColour(int(rig.engine.track_data.at(row, SampleTable::Sequence)));
+        EXPECT_NEAR(s[0].toDouble(), rig.engine.track_data().at(row, SampleTable::XError), 0.0005);
+        EXPECT_NEAR(s[1].toDouble(), rig.engine.track_data().at(row, SampleTable::YError), 0.0005);
+        const Rgb c = sequenceColour(int(rig.engine.track_data().at(row, SampleTable::Sequence)));
         EXPECT_EQ(s[2].toInt(), c.r << 16 | c.g << 8 | c.b);
     }
 }

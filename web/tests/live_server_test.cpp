@@ -108,8 +108,7 @@ struct Rig {
     {
         engine.open_link();
         engine.startUpInitialise();
-        engine.armRecording();
-        engine.markRecordingStart();
+        engine.startRecording();
         site = std::make_unique<LiveSite>(std::vector<PageFile>{{"/index.html", "text/html", "<p>page</p>"}}, feed,
                                           std::move(token));
         server = std::make_unique<LiveServer>([this](const HttpRequest &r) { return site->respond(r); }, limits);

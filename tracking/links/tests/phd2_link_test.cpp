@@ -73,8 +73,7 @@ struct Rig {
     /// The engine's part of Start Recording.
     void beginRecording()
     {
-        engine->armRecording();
-        engine->markRecordingStart();
+        engine->startRecording();
     }
 
     void tick()
@@ -95,9 +94,9 @@ struct Rig {
     QStringList samples() const
     {
         QStringList rows;
-        for (int row = 1; row <= engine->rec.i; ++row)
-            rows << QStringLiteral("%1 %2").arg(engine->track_data.at(row, SampleTable::XError))
-                        .arg(engine->track_data.at(row, SampleTable::YError));
+        for (int row = 1; row <= engine->sampleCount(); ++row)
+            rows << QStringLiteral("%1 %2").arg(engine->track_data().at(row, SampleTable::XError))
+                        .arg(engine->track_data().at(row, SampleTable::YError));
         return rows;
     }
 
@@ -202,7 +201,7 @@ void Phd2LinkTest::eachGuideStepBecomesExactlyOneSample()
     Rig rig;
     QVERIFY(rig.startRecording());
     QCOMPARE(rig.link->counters().lines, 6L); // the connect catch-up
-    QCOMPARE(rig.engine->rec.i, 0);
+    QCOMPARE(rig.engine->sampleCount(), 0);
 
     const std::vector<std::pair<double, double>> offsets{
         {-0.22, -0.013}, {0.105, 0.3}, {1.5, -2.25}, {2.8, 3.1}, {0.0, 0.0}, {-0.062, 0.188}};
@@ -415,7 +414,7 @@ void Phd2LinkTest::aRecordingHoldsOnlyTheStepsSentAfterItsStart()
         rig.tick();
     QCOMPARE(rig.samples(), Rig::storedAs({{0.3, 0.3}, {0.4, 0.4}}));
     QCOMPARE(rig.view.text[Box::Text2], patternFormat(0.4f, "#.###"));
-    QCOMPARE(rig.engine->rec.sequence_num, 1);
+    QCOMPARE(rig.engine->recording().sequence_num, 1);
 }
 
 QTEST_GUILESS_MAIN(Phd2LinkTest)

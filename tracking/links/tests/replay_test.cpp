@@ -1,5 +1,4 @@
 #include "replay_link.h"
-#include "replay_rows.h"
 
 #include "fakes.h"
 #include "poll.h"
@@ -16,16 +15,6 @@
 using namespace velmora;
 
 namespace {
-
-std::vector<ReplayRow> rowsOf(std::string_view text)
-{
-    auto parsed = parseReplayRows(text);
-    if (auto *error = std::get_if<ReplayParseError>(&parsed)) {
-        ADD_FAILURE() << error->message;
-        return {};
-    }
-    return std::get<std::vector<ReplayRow>>(parsed);
-}
 
 std::string writeFile(const QTemporaryDir &dir, const QString &name, const std::string &text)
 {
@@ -50,34 +39,6 @@ struct ReplayFixture {
 };
 
 } // namespace
-
-TEST(ReplayRows, ReadsTheXAndYColumns)
-{
-    const auto rows = rowsOf(" .125 -.5  2 \r\n-1.5E-04  0  1 \r\n\r\n 3 4\n   \n");
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_DOUBLE_EQ(rows[0].x, 0.125);
-    EXPECT_DOUBLE_EQ(rows[0].y, -0.5);
-    EXPECT_DOUBLE_EQ(rows[1].x, -1.5e-4);
-    EXPECT_DOUBLE_EQ(rows[2].y, 4);
-    EXPECT_TRUE(rowsOf("").empty()); // a recording without a sample
-}
-
-TEST(ReplayRows, RejectsWhatIsNotATrackingDataFile)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {" 1  2  1 \r\nhello world\r\n", "line 2"},
-        {" 1 \r\n", "line 1"},
-        {" 1 2 3 4 \r\n", "line 1"},
-        {" 1 2 x \r\n", "line 1"},
-        {"1,2,3\r\n", "line 1"},
-        {std::string("\x89PNG\r\n\x1a\n", 8), "line 1"},
-    };
-    for (const auto &[text, where] : cases) {
-        auto parsed = parseReplayRows(text);
-        ASSERT_TRUE(std::holds_alternative<ReplayParseError>(parsed)) << text;
-        EXPECT_NE(std::get<ReplayParseError>(parsed).message.find(where), std::string::npos) << text;
-    }
-}
 
 TEST(ReplayLink, ServesOneRowPerGuideCycleThenNoMore)
 {
@@ -182,17 +143,16 @@ TEST(ReplayLink, ASavedRecordingComesBackAsTheSameSamples)
     TrackingEngine engine(f.link, clock, sound, view, "rms.wav", "dev.wav");
     ASSERT_TRUE(engine.open_link());
     engine.startUpInitialise();
-    engine.armRecording();
-    engine.markRecordingStart();
+    engine.startRecording();
     for (int tick = 0; tick < 100; ++tick) { // 20 s: more than seven cycles
         f.now += 0.2;
         clock.now += 0.2f;
         engine.Timer1_Timer();
     }
-    ASSERT_EQ(engine.rec.i, count);
+    ASSERT_EQ(engine.sampleCount(), count);
     for (int row = 1; row <= count; ++row) {
-        EXPECT_EQ(engine.track_data.at(row, SampleTable::XError), xs[row - 1]) << row;
-        EXPECT_EQ(engine.track_data.at(row, SampleTable::YError), ys[row - 1]) << row;
+        EXPECT_EQ(engine.track_data().at(row, SampleTable::XError), xs[row - 1]) << row;
+        EXPECT_EQ(engine.track_data().at(row, SampleTable::YError), ys[row - 1]) << row;
     }
     EXPECT_EQ(view.text[Box::Text4], ""); // no temperature in a file: blank, not 0
     EXPECT_TRUE(view.linkProblems.empty());

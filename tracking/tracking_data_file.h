@@ -1,11 +1,24 @@
 #pragma once
 
+// The tracking data file: one line per sample with the X error, the Y error and the guiding
+// sequence number. Written by the save prompt, read back by the replay link.
+
+#include "sample_table.h"
+
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace velmora {
+
+/// The tracking data file's content for rows 1 to `count`: per row the X error, the Y error
+/// and the sequence number as printed numbers, each line ended by CR LF.
+std::string trackingDataText(const SampleTable &table, int count);
+
+/// The save prompt's name rule: ".txt" is appended unless the name already ends in
+/// exactly ".txt" (letter case counts).
+std::string withTxtExtension(const std::string &name);
 
 /// One row of a tracking data file: the X and Y errors as stored, and its sequence number
 /// (0 when the row has none).
