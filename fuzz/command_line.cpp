@@ -1,5 +1,6 @@
 // The command line: any arguments (NUL-separated in the input) give either a message or
-// options within their bounds; accepted options, written out again, read back the same.
+// options within their bounds; accepted options (the link, the live page's address), written
+// out again, read back the same.
 #include "command_line.h"
 #include "fuzz_check.h"
 
@@ -79,5 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const CommandLine again = parseCommandLine(written(link));
     FUZZ_CHECK(again.error.isEmpty() && !again.showHelp, again.error.toStdString());
     FUZZ_CHECK(same(again.link, link), written(link).join(' ').toStdString());
+
+    // The live page's address: within bounds, and written back as a user would type it, it
+    // reads the same.
+    const ServeOptions &serve = line.serve;
+    if (serve.enabled) {
+        FUZZ_CHECK(serve.port >= 1 && !serve.address.isNull(), bytes);
+        const QString host = serve.address.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? '[' + serve.address.toString() + ']'
+                                 : serve.address.toString();
+        ServeOptions reread;
+        const QString error = parseServeAddress(host + ':' + QString::number(serve.port), reread);
+        FUZZ_CHECK(error.isEmpty(), error.toStdString());
+        FUZZ_CHECK(reread.address == serve.address && reread.port == serve.port, host.toStdString());
+    }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "fuzz_check.h"
 #include "numbers.h"
 #include "reference_number.h"
-#include "replay_rows.h"
 #include "sample_table.h"
 #include "tracking_data_file.h"
 
