@@ -78,6 +78,11 @@ Phd2Message classifyPhd2Line(std::string_view line)
     }
     if (m.event == "AppState")
         m.appState = object.value(QLatin1String("State")).toString().toStdString();
+    if (m.event == "StarLost") {
+        const std::optional<double> frame = finiteNumber(object.value(QLatin1String("Frame")));
+        if (frame && *frame >= 0 && *frame < 1e15)
+            m.frame = static_cast<long long>(*frame);
+    }
     bool known = false;
     for (std::string_view name : KnownEvents)
         known = known || name == m.event;

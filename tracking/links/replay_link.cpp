@@ -49,7 +49,8 @@ LinkWrite ReplayLink::set(int dispatchId, const LinkValue &)
     if (LinkWrite loaded = load(); !loaded)
         return loaded;
     m_opened = true;
-    m_nextDue = m_now() + m_options.guideCycleSeconds;
+    m_finishedAt = m_now();
+    m_nextDue = m_finishedAt + m_options.guideCycleSeconds;
     return LinkWrite::ok();
 }
 
@@ -62,6 +63,7 @@ LinkRead ReplayLink::readyA()
         return LinkRead::ok(false);
     m_flags.raise(m_rows[m_next].x, m_rows[m_next].y);
     ++m_next;
+    m_finishedAt = now;
     // Keep the cadence when the ticks keep up; after a pause (no recording) start afresh.
     const double cycle = m_options.guideCycleSeconds;
     m_nextDue = now - m_nextDue < cycle ? m_nextDue + cycle : now + cycle;
@@ -84,13 +86,21 @@ LinkRead ReplayLink::get(int dispatchId)
     }
 }
 
+GuiderState ReplayLink::guiderState() const
+{
+    if (!m_opened || m_next < m_rows.size())
+        return {};
+    return {"finished", " after " + std::to_string(m_rows.size()) + (m_rows.size() == 1 ? " row" : " rows"),
+            m_now() - m_finishedAt};
+}
+
 std::string ReplayLink::statusText() const
 {
     if (!m_opened)
         return {};
     const std::string name = QFileInfo(QString::fromStdString(m_options.file)).fileName().toStdString();
     if (m_next >= m_rows.size())
-        return "Replay of " + name + " finished: " + std::to_string(m_rows.size()) + " rows served";
+        return {};
     return "Replay of " + name + ": " + std::to_string(m_next) + " of " + std::to_string(m_rows.size()) + " rows";
 }
 
