@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double MinGuideCycleSeconds = 0.01;
 constexpr double MaxGuideCycleSeconds = 3600;
+constexpr double MaxWatchSeconds = 86400;
 
 const char *const HelpText = R"(Usage: velmora [options]
 
@@ -22,6 +24,13 @@ Options:
                          (default: 2)
   --seed N               the simulator's random seed: the same seed gives the same run
                          (default: 1)
+  --no-data-alarm SECONDS
+                         during a recording with alerts enabled, raise the alarm when no
+                         guider measurement came for longer than this; 0 turns it off
+                         (default: 30; never less than three guide cycles)
+  --sim-dropout START:SECONDS
+                         the simulator drops out as a lost star would: no measurements
+                         for SECONDS, from START seconds after its first measurement
   -h, --help             show this help and exit
 
 Links:
@@ -37,6 +46,7 @@ Examples:
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
+  velmora --sim-dropout 20:60 --no-data-alarm 15
 )";
 
 /// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
@@ -97,6 +107,30 @@ QString parseLink(const QString &value, LinkOptions &link)
     return QStringLiteral("Unknown link '%1': choose sim, phd2, phd2:HOST:PORT or replay:FILE.").arg(value);
 }
 
+/// Seconds from 0 to MaxWatchSeconds, or nothing.
+std::optional<double> watchSeconds(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= MaxWatchSeconds))
+        return std::nullopt;
+    return seconds;
+}
+
+/// Reads "START:SECONDS" of --sim-dropout; the error when bad.
+QString parseDropout(const QString &value, LinkOptions &link)
+{
+    const QStringList parts = value.split(':');
+    const std::optional<double> start = parts.size() == 2 ? watchSeconds(parts[0]) : std::nullopt;
+    const std::optional<double> length = parts.size() == 2 ? watchSeconds(parts[1]) : std::nullopt;
+    if (!start || !length || *length <= 0)
+        return QStringLiteral("Bad drop-out '%1': give START:SECONDS, e.g. 20:60 (seconds from 0 to %2, a drop-out longer than 0).")
+            .arg(value).arg(MaxWatchSeconds);
+    link.dropoutStartSeconds = *start;
+    link.dropoutSeconds = *length;
+    return {};
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -109,7 +143,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption link(QStringLiteral("link"), QString(), QStringLiteral("LINK"));
     const QCommandLineOption cycle(QStringLiteral("guide-cycle"), QString(), QStringLiteral("SECONDS"));
     const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("N"));
-    parser.addOptions({help, link, cycle, seed});
+    const QCommandLineOption alarm(QStringLiteral("no-data-alarm"), QString(), QStringLiteral("SECONDS"));
+    const QCommandLineOption dropout(QStringLiteral("sim-dropout"), QString(), QStringLiteral("START:SECONDS"));
+    parser.addOptions({help, link, cycle, seed, alarm, dropout});
 
     const auto fail = [&result](const QString &message) {
         result.error = message;
@@ -149,6 +185,22 @@ CommandLine parseCommandLine(const QStringList &arguments)
                             .arg(parser.value(seed)));
         result.link.seed = value;
     }
+    if (parser.isSet(dropout)) {
+        if (kind != LinkOptions::Kind::Simulator)
+            return fail(QStringLiteral("--sim-dropout applies to the simulator (--link sim) only."));
+        if (const QString error = parseDropout(parser.value(dropout), result.link); !error.isEmpty())
+            return fail(error);
+    }
+    if (parser.isSet(alarm)) {
+        const std::optional<double> seconds = watchSeconds(parser.value(alarm));
+        if (!seconds)
+            return fail(QStringLiteral("Bad no-data alarm '%1': give seconds from 0 (off) to %2.")
+                            .arg(parser.value(alarm)).arg(MaxWatchSeconds));
+        result.noDataAlarm.thresholdSeconds = *seconds;
+    }
+    // PHD2 keeps its own pace; the alarm learns it from the measurements.
+    if (kind != LinkOptions::Kind::Phd2)
+        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
     return result;
 }
 

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "link_factory.h"
+#include "no_data_alarm.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace velmora {
 
+/// Without --no-data-alarm: seconds without a measurement that raise the alarm.
+constexpr double DefaultNoDataAlarmSeconds = 30;
+
 /// What the command line asks for.
 struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
+    /// The no-measurement alarm: its threshold, and the guide cycle of the simulator or the replay.
+    NoDataAlarmSettings noDataAlarm{DefaultNoDataAlarmSeconds, 0, 30};
     bool showHelp = false; ///< --help: print helpText and exit with status 0
     QString helpText;   ///< the usage, every link with an example
     QString error;      ///< empty, or a bad option or value: print it and exit with status 2

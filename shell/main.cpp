@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "desktop_notifier.h"
 #include "link_factory.h"
 #include "services_qt.h"
 #include "twips.h"
@@ -37,7 +38,9 @@ int main(int argc, char *argv[])
     velmora::QtClock clock;
     velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
 
-    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    velmora::DBusNotifier notifier;
+
+    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
     if (!velmora.start())
         return 0;
     return QApplication::exec();

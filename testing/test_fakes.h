@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_notifier.h"
 #include "services_qt.h"
 
 #include <QStringList>
@@ -55,6 +56,14 @@ class FakeClock : public Clock {
 public:
     float now = 1000;
     float seconds() override { return now; }
+};
+
+/// Records desktop notifications: "show SUMMARY: BODY", "withdraw".
+class FakeNotifier : public DesktopNotifier {
+public:
+    QStringList calls;
+    void show(const QString &summary, const QString &body) override { calls << "show " + summary + ": " + body; }
+    void withdraw() override { calls << "withdraw"; }
 };
 
 /// Every platform service as a fake, with a temporary program folder.
