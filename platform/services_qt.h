@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program_folders.h"
 #include "services.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ struct Services {
     FileSaveDialog &saveDialog;
     SoundPlayer &sound;
     Clock &clock;
-    QString programFolder; ///< the folder that holds the executable
+    ProgramFolders folders; ///< where the sounds, the settings file and saved data lie
 };
 
 /// `folder` followed by a file name, joined with the platform's path separator (the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the two alert sounds, the no-measurement alarm and the program icon in assets/ (the results are committed;
-# run this only to change them). Needs espeak-ng, sox and ImageMagick.
+# Makes the two alert sounds, the no-measurement alarm and the program's icons in assets/ (the results are committed;
+# run this only to change them). Needs espeak-ng, sox, librsvg2-bin and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/../assets"
 tmp=$(mktemp -d)
@@ -24,9 +24,13 @@ sox -n -r 22050 -c 1 -b 16 "$tmp/call.wav" synth 0.1 square 988 fade 0 0.1 0.01 
 espeak-ng -s 140 -p 30 -w "$tmp/stopped.wav" "Guiding stopped"
 sox "$tmp/call.wav" "$tmp/stopped.wav" -r 22050 -c 1 -b 16 stopped.wav norm -3
 
-# 32 x 32, 256 colours: a guide star in a reticle.
-convert -size 32x32 xc:'#0b1030' \
-    -stroke '#5a6bd0' -strokewidth 1 -fill none -draw 'circle 16,16 16,4' \
-    -draw 'line 16,0 16,9' -draw 'line 16,23 16,31' -draw 'line 0,16 9,16' -draw 'line 23,16 31,16' \
-    -stroke none -fill '#fff4c0' -draw 'circle 17,15 17,12' \
-    -colors 256 PNG8:velmora.png
+# The icon is drawn by hand in velmora.svg (a guide star in a reticle); every picture of it
+# is made from that file. The window's icon: 32 x 32, 256 colours.
+rsvg-convert -w 32 -h 32 velmora.svg -o "$tmp/window.png"
+convert "$tmp/window.png" -colors 256 PNG8:velmora.png
+
+# The sizes desktops look for in the hicolor icon theme (installed beside velmora.svg).
+mkdir -p icons
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" velmora.svg -o "icons/velmora-$size.png"
+done

@@ -10,18 +10,7 @@ if [ -z "${VELMORA_IN_XVFB:-}" ]; then
   VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
 fi
 
-window() { # the id of the first visible window whose title matches
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "no window '$1'" >&2
-  return 1
-}
-click() { # click at x,y inside a window, raised first
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-}
+source scripts/x11-windows.sh
 shot() { # a window, raised, into a file
   xdotool windowactivate --sync "$1" 2>/dev/null || true
   sleep 0.3

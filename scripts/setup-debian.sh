@@ -11,6 +11,10 @@ packages=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
+  # Desktop notifications: a private session bus for their test.
+  dbus-daemon
+  # Installing and packaging: the manual page, the Debian package and its checks.
+  help2man dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

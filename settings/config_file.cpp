@@ -1,8 +1,10 @@
 #include "config_file.h"
 
+#include "atomic_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace velmora {
 
@@ -46,15 +48,12 @@ ConfigFileRead readConfigFile(const QString &path)
 
 QString writeConfigFile(const QString &path, const ConfigRecord &record)
 {
-    const std::string line = formatConfigRecord(record);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(line.data(), qint64(line.size()));
-        if (file.commit())
-            return {};
-    }
-    return QStringLiteral("Could not write the settings file %1: %2.")
-        .arg(QDir::toNativeSeparators(path), file.errorString());
+    // An installed program's settings folder does not exist before the first Save.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString why = writeFileAtomically(path, QByteArray::fromStdString(formatConfigRecord(record)));
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Could not write the settings file %1: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
 } // namespace velmora

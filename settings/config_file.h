@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-/// The settings file's name in the program's folder.
+/// The settings file's name in the settings folder (`ProgramFolders::settings`).
 inline constexpr const char *ConfigFileName = "config.txt";
 
 /// What Load Last Saved gets from the settings file.
@@ -21,8 +21,9 @@ struct ConfigFileRead {
 /// record of no group (boxes 0, switches 0, graph settings left alone).
 ConfigFileRead readConfigFile(const QString &path);
 
-/// Replaces the settings file at `path` with `record`, whole or not at all. Gives an empty
-/// text on success, otherwise a message naming the file and the reason.
+/// Replaces the settings file at `path` with `record`, whole or not at all, making its folder
+/// first when missing. Gives an empty text on success, otherwise a message naming the file
+/// and the reason.
 QString writeConfigFile(const QString &path, const ConfigRecord &record);
 
 } // namespace velmora

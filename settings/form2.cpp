@@ -224,7 +224,7 @@ void Form2::Command1_Click()
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(steps.periodMs);
     if (steps.record) {
-        const QString path = programPath(m_program.services.programFolder, QString::fromLatin1(ConfigFileName));
+        const QString path = programPath(m_program.services.folders.settings, QString::fromLatin1(ConfigFileName));
         const QString problem = writeConfigFile(path, *steps.record);
         if (!problem.isEmpty())
             message(problem, QStringLiteral("Settings File"));
@@ -251,7 +251,7 @@ void Form2::program_data_Click()
 
 void Form2::User_data_Click()
 {
-    const QString path = programPath(m_program.services.programFolder, QString::fromLatin1(ConfigFileName));
+    const QString path = programPath(m_program.services.folders.settings, QString::fromLatin1(ConfigFileName));
     const ConfigFileRead read = readConfigFile(path);
     if (!read.problem.isEmpty()) {
         message(read.problem, QStringLiteral("Settings File"));

@@ -23,8 +23,8 @@ class Form2 : public QDialog {
 public:
     explicit Form2(Program &program);
 
-    /// Opening steps 1 and 2: locks the pixel scaling while a recording has more than two
-    /// samples, unlocks it otherwise.
+    /// On opening: locks the pixel scaling while a recording has more than two samples (its
+    /// samples so far were scaled one way), unlocks it otherwise.
     void applyPixelScalingLock(bool locked);
     /// Whether "Enable Pixel Scaling" is ticked.
     bool arcsecEnableTicked() const;

@@ -13,32 +13,19 @@ constexpr double MinGuideCycleSeconds = 0.01;
 constexpr double MaxGuideCycleSeconds = 3600;
 constexpr double MaxWatchSeconds = 86400;
 
-const char *const HelpText = R"(Usage: velmora [options]
+const char *const Description = R"(Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
+along X and Y and shows it live, with statistics, graphs and alerts.)";
 
-Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
-along X and Y and shows it live, with statistics, graphs and alerts.
-
-Options:
-  --link LINK            the guider to read (default: sim)
-  --guide-cycle SECONDS  seconds between two measurements of the simulator or the replay
-                         (default: 2)
-  --seed N               the simulator's random seed: the same seed gives the same run
-                         (default: 1)
-  --no-data-alarm SECONDS
-                         during a recording with alerts enabled, raise the alarm when no
-                         guider measurement came for longer than this; 0 turns it off
-                         (default: 30; never less than three guide cycles)
-  --sim-dropout START:SECONDS
-                         the simulator drops out as a lost star would: no measurements
-                         for SECONDS, from START seconds after its first measurement
-  -h, --help             show this help and exit
-
+const char *const LinksAndExamples = R"(
 Links:
   sim                    the built-in simulated guider
   phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
   phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
   replay:FILE            the X and Y columns of a saved tracking data file, one row per
                          guide cycle
+
+Qt's own options (-platform, -style, -display, -reverse, -qwindowgeometry, ...) work as in
+any Qt program.
 
 Examples:
   velmora
@@ -48,6 +35,53 @@ Examples:
   velmora --link replay:night1.txt --guide-cycle 0.5
   velmora --sim-dropout 20:60 --no-data-alarm 15
 )";
+
+/// Options the toolkit reads itself (QGuiApplication, QApplication and the X11 platform),
+/// with whether a value follows. They are left to QApplication.
+struct QtOption {
+    const char *name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},   {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},    {"qwindowtitle", true},  {"session", true},
+    {"display", true},    {"geometry", true},           {"name", true},          {"title", true},
+    {"visual", true},     {"style", true},              {"stylesheet", true},    {"qmljsdebugger", true},
+    {"reverse", false},   {"widgetcount", false},       {"nograb", false},       {"dograb", false},
+    {"sync", false},      {"testability", false},
+};
+
+/// The arguments without the toolkit's own options (as "-name", "--name", "-name value" or
+/// "-name=value"), so the program's parser never calls them unknown.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        const QString &argument = arguments[k];
+        const QtOption *match = nullptr;
+        bool inlineValue = false;
+        if (k > 0 && argument.startsWith('-')) {
+            const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+            for (const QtOption &option : QtOptions) {
+                if (name == QLatin1String(option.name)) {
+                    match = &option;
+                } else if (option.takesValue && name.startsWith(QLatin1String(option.name) + '=')) {
+                    match = &option;
+                    inlineValue = true;
+                }
+                if (match)
+                    break;
+            }
+        }
+        if (!match) {
+            kept << argument;
+            continue;
+        }
+        if (match->takesValue && !inlineValue)
+            ++k; // its value
+    }
+    return kept;
+}
 
 /// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
 QString parsePhd2Address(const QString &address, LinkOptions &link)
@@ -136,25 +170,50 @@ QString parseDropout(const QString &value, LinkOptions &link)
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine result;
-    result.helpText = QString::fromUtf8(HelpText);
-
     QCommandLineParser parser;
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption link(QStringLiteral("link"), QString(), QStringLiteral("LINK"));
-    const QCommandLineOption cycle(QStringLiteral("guide-cycle"), QString(), QStringLiteral("SECONDS"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QString(), QStringLiteral("N"));
-    const QCommandLineOption alarm(QStringLiteral("no-data-alarm"), QString(), QStringLiteral("SECONDS"));
-    const QCommandLineOption dropout(QStringLiteral("sim-dropout"), QString(), QStringLiteral("START:SECONDS"));
-    parser.addOptions({help, link, cycle, seed, alarm, dropout});
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("show the version and exit"));
+    const QCommandLineOption link(QStringLiteral("link"),
+                                  QStringLiteral("the guider to read: sim (default), phd2, phd2:HOST[:PORT] or replay:FILE"),
+                                  QStringLiteral("LINK"));
+    const QCommandLineOption cycle(QStringLiteral("guide-cycle"),
+                                   QStringLiteral("seconds between two measurements of the simulator or the replay "
+                                                  "(default: 2)"),
+                                   QStringLiteral("SECONDS"));
+    const QCommandLineOption seed(QStringLiteral("seed"),
+                                  QStringLiteral("the simulator's random seed: the same seed gives the same run "
+                                                 "(default: 1)"),
+                                  QStringLiteral("N"));
+    const QCommandLineOption alarm(QStringLiteral("no-data-alarm"),
+                                   QStringLiteral("during a recording with alerts enabled, raise the alarm when no "
+                                                  "guider measurement came for longer than this; 0 turns it off "
+                                                  "(default: 30; never less than three guide cycles)"),
+                                   QStringLiteral("SECONDS"));
+    const QCommandLineOption dropout(QStringLiteral("sim-dropout"),
+                                     QStringLiteral("the simulator drops out as a lost star would: no measurements "
+                                                    "for SECONDS, from START seconds after its first measurement"),
+                                     QStringLiteral("START:SECONDS"));
+    parser.addOptions({link, cycle, seed, alarm, dropout, help, version});
+
+    // The parser's own text, under the program's name rather than the path it was started by.
+    QString text = parser.helpText();
+    text = QStringLiteral("Usage: velmora [options]") + text.mid(text.indexOf('\n'));
+    result.helpText = text + QString::fromUtf8(LinksAndExamples);
 
     const auto fail = [&result](const QString &message) {
         result.error = message;
         return result;
     };
-    if (!parser.parse(arguments))
+    if (!parser.parse(withoutQtOptions(arguments)))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         result.showHelp = true;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.showVersion = true;
         return result;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -17,12 +17,13 @@ struct CommandLine {
     /// The no-measurement alarm: its threshold, and the guide cycle of the simulator or the replay.
     NoDataAlarmSettings noDataAlarm{DefaultNoDataAlarmSeconds, 0, 30};
     bool showHelp = false; ///< --help: print helpText and exit with status 0
+    bool showVersion = false; ///< --version: print the version and exit with status 0
     QString helpText;   ///< the usage, every link with an example
     QString error;      ///< empty, or a bad option or value: print it and exit with status 2
 };
 
-/// Parses the program's arguments, the program's name first, as QCoreApplication::arguments()
-/// gives them (Qt's own options such as -platform already taken out).
+/// Parses the program's arguments, the program's name first, as main() receives them. Qt's
+/// own options (-platform, -style, -reverse, ...) are passed over: QApplication reads them.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 } // namespace velmora

@@ -18,7 +18,7 @@ namespace velmora {
 
 namespace {
 
-constexpr const char *Caption = "Velmora - Version 1.05";
+constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
 constexpr const char *SansFont = "MS Sans Serif";
 
 QFont sansFont(double pointSize, bool bold)
@@ -34,7 +34,7 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.programFolder, "velmora.png")));
+    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);

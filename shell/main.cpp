@@ -24,10 +24,16 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(commandLine.helpText), stdout);
         return 0;
     }
+    if (commandLine.showVersion) {
+        std::printf("velmora %s\n", VELMORA_VERSION);
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmora");
-    QApplication::setApplicationVersion("1.05");
+    QApplication::setApplicationVersion(VELMORA_VERSION);
+    // Lets the desktop match the windows to the menu entry (org.velmora.velmora.desktop).
+    QGuiApplication::setDesktopFileName("org.velmora.velmora");
     // The main window ends the program itself when it closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -36,7 +42,7 @@ int main(int argc, char *argv[])
     velmora::QtFileSaveDialog saveDialog;
     velmora::QtSoundPlayer sound;
     velmora::QtClock clock;
-    velmora::Services services{messageBox, saveDialog, sound, clock, QApplication::applicationDirPath()};
+    velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::DBusNotifier notifier;
 

@@ -1,12 +1,12 @@
 #include "save_form.h"
 
+#include "atomic_file.h"
 #include "tracking_data_file.h"
 #include "twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -33,35 +33,18 @@ Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_pro
     connect(Save_no, &QPushButton::clicked, this, &Save_form::Save_no_Click);
 }
 
-QString writeWholeFile(const QString &path, const QByteArray &content)
-{
-    // Written beside the target and renamed over it, so a failure never leaves half a file.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(content) != content.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
 void Save_form::Save_yes_Click()
 {
     const Services &services = m_program.services;
     const QString chosen = services.saveDialog.choose(
-        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.programFolder});
+        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.folders.saving});
     if (chosen.isEmpty())
         return; // nothing to save yet: the prompt stays
 
     const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
     const TrackingEngine &engine = m_program.engine;
     const std::string text = trackingDataText(engine.track_data(), engine.sampleCount());
-    const QString problem = writeWholeFile(path, QByteArray::fromStdString(text));
+    const QString problem = writeFileAtomically(path, QByteArray::fromStdString(text));
     if (!problem.isEmpty()) {
         // The samples are still here: say why, and let the user choose another name.
         services.messageBox.show(this, QString("The tracking data could not be saved to\n%1\n\n%2\n\nChoose another "

@@ -34,7 +34,4 @@ private:
 /// Creates the save prompt afresh and shows it modally; returns when it has closed.
 void showSaveForm(Program &program);
 
-/// Writes `content` to `path`, replacing the file whole. Empty on success, else the reason.
-QString writeWholeFile(const QString &path, const QByteArray &content);
-
 } // namespace velmora

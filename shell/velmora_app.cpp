@@ -9,13 +9,13 @@ namespace velmora {
 VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch)
     : m_link(std::move(link)),
       m_engine(*m_link, services.clock, services.sound, m_view,
-               programPath(services.programFolder, "ae35.wav").toStdString(),
-               programPath(services.programFolder, "sorry.wav").toStdString()),
+               programPath(services.folders.data, "ae35.wav").toStdString(),
+               programPath(services.folders.data, "sorry.wav").toStdString()),
       m_program(m_engine, services, *m_link)
 {
     m_view.program = &m_program;
     m_view.notifier = watch.notifier;
-    m_engine.setNoDataAlarm(watch.alarm, programPath(services.programFolder, "stopped.wav").toStdString());
+    m_engine.setNoDataAlarm(watch.alarm, programPath(services.folders.data, "stopped.wav").toStdString());
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);

@@ -66,14 +66,14 @@ public:
     void withdraw() override { calls << "withdraw"; }
 };
 
-/// Every platform service as a fake, with a temporary program folder.
+/// Every platform service as a fake, with a temporary program folder that holds everything.
 struct FakeServices {
     FakeMessageBox messageBox;
     FakeSaveDialog saveDialog;
     FakeSoundPlayer sound;
     FakeClock clock;
     QTemporaryDir folder;
-    Services services{messageBox, saveDialog, sound, clock, folder.path()};
+    Services services{messageBox, saveDialog, sound, clock, besideProgram(folder.path())};
 };
 
 } // namespace velmora::test

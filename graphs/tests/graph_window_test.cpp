@@ -28,7 +28,7 @@ std::vector<DrawOp> expectedRedraw(GraphRun &run, Graph graph)
     RecordingSurface surface;
     surface.setScale(setUpScale(s));
     drawGraphFrame(surface, s.width);
-    drawStoredRows(surface, run.engine.track_data, graph, s.start, run.engine.sampleCount());
+    drawStoredRows(surface, run.engine.track_data(), graph, s.start, run.engine.sampleCount());
     return surface.ops;
 }
 

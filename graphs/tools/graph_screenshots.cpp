@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     Silence silence;
     QtMessageBox messageBox;
     QtFileSaveDialog saveDialog;
-    Services services{messageBox, saveDialog, silence, clock, QDir::tempPath()};
+    Services services{messageBox, saveDialog, silence, clock, besideProgram(QDir::tempPath())};
     SimulatedGuider guider({2.0, 11}, [&clock] { return double(clock.now); });
     GraphsOnlyView view;
     TrackingEngine engine(guider, clock, silence, view, "", "");

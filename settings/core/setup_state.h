@@ -37,17 +37,17 @@ public:
         int periodMs;                       ///< the polling timer's new period
         std::optional<ConfigRecord> record; ///< the settings file to write, unless defaults
     };
-    /// Command1_Click, step 1: commits the boxes and switches to the live settings.
+    /// Command1_Click, first of all: commits the boxes and switches to the live settings.
     SaveSteps save(LiveSettings &live, const GraphState &graphs) const;
 
-    /// Cancel_data_Click, step 1: puts back the live settings of the moment of loading;
+    /// Cancel_data_Click, first of all: puts back the live settings of the moment of loading;
     /// gives the polling timer's period.
     int cancel(LiveSettings &live) const;
 
     /// program_data_Click: the built-in values in the boxes; the pixel settings at once.
     void programDefaults(LiveSettings &live);
 
-    /// read_config_file, steps 5 and 6: fills the dialog from a read and sets the graph
+    /// read_config_file, once the file is read: fills the dialog from it and sets the graph
     /// settings at once (a field without a leading number keeps its graph setting).
     void fillFromConfig(const ConfigRead &read, GraphState &graphs);
 

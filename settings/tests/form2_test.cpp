@@ -1,6 +1,7 @@
 #include "config_file.h"
 #include "engine_probe.h"
 #include "form2.h"
+#include "full_folder.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
 
@@ -26,7 +27,7 @@ public:
     void setPeriodMs(int periodMs) override { periods.push_back(periodMs); }
 };
 
-// The record of 3.1's example, written by Save right after start-up.
+// The record Save writes right after start-up: the start-up values and graph settings.
 const QByteArray StartUpRecord = "10 5 -0.8 0.8 5 200 0.5 -0.8 0.8 0.5 1  0  0  300  2  1  300  2  1";
 
 // Box names in settings-file order, and the texts a start-up load shows in them.
@@ -117,6 +118,17 @@ class Form2Test : public QObject {
     }
 
 private slots:
+    void aFullDiskKeepsThePreviousSettingsFile()
+    {
+        FullFolder full({{"config.txt", "the good settings\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        const QString problem = writeConfigFile(full.path("config.txt"), ConfigRecord{});
+        QVERIFY2(problem.startsWith("Could not write the settings file"), qPrintable(problem));
+        QFile file(full.path("config.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the good settings\r\n"));
+    }
+
     void init()
     {
         t = std::make_unique<TestProgram>();
@@ -535,6 +547,30 @@ private slots:
                                                           + QDir::toNativeSeparators(configPath())));
         QVERIFY(!program().form2.exists());
         QVERIFY(QFileInfo(configPath()).isDir());
+    }
+
+    void installedProgramKeepsTheSettingsInTheUsersFolder()
+    {
+        // Installed, the settings folder is not the program's and does not exist before a Save.
+        const QString settings = t->folder.filePath("home/.config/velmora");
+        t->services.folders.settings = settings;
+        const QString path = programPath(settings, QStringLiteral("config.txt"));
+        QVERIFY(showDialog());
+        click("User_data");
+        QCOMPARE(messages(), QStringList{"Settings File: Could not read the settings file "
+                                         + QDir::toNativeSeparators(path) + ": the file does not exist."});
+        type("x_abort", "4");
+        enter("x_abort");
+        click("Command1");
+        QVERIFY(QFileInfo(path).isFile());
+        QVERIFY(!QFileInfo::exists(configPath())); // nothing beside the program
+
+        QVERIFY(showDialog());
+        type("x_abort", "7");
+        enter("x_abort");
+        click("User_data");
+        QCOMPARE(box("x_abort")->text(), QStringLiteral("4"));
+        QCOMPARE(t->messageBox.shown.size(), size_t(1));
     }
 
     void lockIsDecidedAtOpening_data()

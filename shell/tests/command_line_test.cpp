@@ -127,9 +127,41 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
         EXPECT_TRUE(line.error.isEmpty());
     }
     const QString help = parse({}).helpText;
-    for (const char *text : {"--link LINK", "--guide-cycle SECONDS", "--seed N", "--no-data-alarm SECONDS",
-                             "--sim-dropout START:SECONDS", "--help", "sim", "phd2:HOST[:PORT]",
+    for (const char *text : {"Usage: velmora [options]\n", "--link <LINK>", "--guide-cycle <SECONDS>", "--seed <N>",
+                             "--no-data-alarm <SECONDS>", "--sim-dropout <START:SECONDS>",
+                             "--help", "--version", "-platform", "sim", "phd2:HOST[:PORT]",
                              "replay:FILE", "velmora --link sim --guide-cycle 0.2 --seed 7", "velmora --link phd2\n",
                              "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit)
+{
+    const QStringList cases[] = {
+        {"-platform", "offscreen"},
+        {"--platform", "offscreen", "--link", "sim"},
+        {"-style", "fusion"},
+        {"-style=fusion"},
+        {"-display", ":0"},
+        {"-reverse"},
+        {"-qwindowgeometry", "640x480+10+10", "--seed", "3"},
+        {"-platform", "offscreen", "-reverse", "-stylesheet=a.qss", "-widgetcount"},
+    };
+    for (const QStringList &arguments : cases) {
+        const CommandLine line = parse(arguments);
+        EXPECT_TRUE(line.error.isEmpty()) << arguments.join(' ').toStdString() << ": " << line.error.toStdString();
+        EXPECT_EQ(line.link.kind, Kind::Simulator);
+    }
+    EXPECT_EQ(parse({"-platform", "offscreen", "--seed", "3"}).link.seed, 3u);
+    // A value that only looks like an option of ours stays the toolkit's.
+    EXPECT_TRUE(parse({"-qwindowtitle", "--seed"}).error.isEmpty());
+    EXPECT_TRUE(parse({"-platform", "offscreen", "--help"}).showHelp);
+    EXPECT_FALSE(parse({"-platforms", "x"}).error.isEmpty()); // not one of Qt's
+}
+
+TEST(CommandLine, VersionIsAskedForAlone)
+{
+    EXPECT_TRUE(parse({"--version"}).showVersion);
+    EXPECT_TRUE(parse({"-v"}).showVersion);
+    EXPECT_FALSE(parse({}).showVersion);
 }

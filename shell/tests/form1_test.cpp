@@ -1,6 +1,7 @@
 #include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
+#include "full_folder.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "save_form.h"
@@ -25,8 +26,12 @@ struct Run : FakeServices {
     ScriptedLink *link = nullptr;
     std::unique_ptr<VelmoraApp> app;
 
-    explicit Run(WatchSetup watch = {})
+    /// `installed`: the folders of an installed program, each apart from the program's.
+    explicit Run(bool installed = false, WatchSetup watch = {})
     {
+        if (installed)
+            services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
+                                folder.filePath("config/velmora"), folder.filePath("home"), true};
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
         app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch);
@@ -171,9 +176,18 @@ private slots:
         QCOMPARE(run.text(Box::Text2), QString(".1"));
     }
 
-    void alertSoundsComeFromTheProgramFolder()
+    void alertSoundsComeFromTheDataFolder_data()
     {
-        Run run;
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("build folder") << false;
+        QTest::newRow("installed") << true;
+    }
+
+    void alertSoundsComeFromTheDataFolder()
+    {
+        QFETCH(bool, installed);
+        Run run(installed);
+        const QString data = installed ? run.path("share/velmora") : run.folder.path();
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.app->engine().editSettings().abort_delay = 0;
@@ -182,7 +196,7 @@ private slots:
         run.measure(1, 1);
         QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
         QCOMPARE(run.text(Box::step_size), QString("Deviation Alert"));
-        QCOMPARE(run.sound.played, (QStringList{run.path("ae35.wav"), run.path("sorry.wav")}));
+        QCOMPARE(run.sound.played, (QStringList{programPath(data, "ae35.wav"), programPath(data, "sorry.wav")}));
     }
 
     void yesSavesEverySampleOfTheRecording()
@@ -206,6 +220,20 @@ private slots:
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
         QVERIFY(!run.app->program().saveForm.exists());
+    }
+
+    void installedSaveDialogStartsInTheHomeFolder()
+    {
+        // The folder of an installed program is not writable: saving starts at home.
+        Run run(true);
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.125, -0.5);
+        run.saveDialog.answers = {run.path("night2")};
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        run.form().End_Recording_Click();
+        QCOMPARE(run.saveDialog.requests.at(0).initialFolder, run.path("home"));
+        QCOMPARE(contents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
     }
 
     void yesReplacesAnExistingFileAndEmptyNameKeepsThePromptOpen()
@@ -249,6 +277,31 @@ private slots:
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
         QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
+    }
+
+    void aFullDiskKeepsThePromptOpenAndThePreviousFile()
+    {
+        FullFolder full({{"night1.txt", "an earlier night\r\n"}});
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.5, 0.5);
+        run.saveDialog.answers = {full.path("night1.txt"), run.path("elsewhere.txt")};
+        int yesPresses = 0;
+        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+            ++yesPresses;
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+            if (run.app->program().saveForm.exists())
+                whenModal(pressYes);
+        };
+        whenModal(pressYes);
+        run.form().End_Recording_Click();
+        QCOMPARE(yesPresses, 2); // the failed save left the prompt open
+        QCOMPARE(run.messageBox.shown.size(), size_t(1));
+        QVERIFY(run.messageBox.shown[0].message.contains(full.path("night1.txt")));
+        QCOMPARE(contents(full.path("night1.txt")), QByteArray("an earlier night\r\n"));
+        QCOMPARE(contents(run.path("elsewhere.txt")), QByteArray(" .5  .5  1 \r\n"));
     }
 
     void noDiscardsAndAsksForAFreshStart()
@@ -350,7 +403,7 @@ private slots:
     void theStatusLineRaisesTheAlarmAndSaysWhenMeasurementsAreBack()
     {
         FakeNotifier notifier;
-        Run run({{30, 0, 20}, &notifier});
+        Run run(false, {{30, 0, 20}, &notifier});
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
