@@ -193,7 +193,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                    QStringLiteral("SECONDS"));
     const QCommandLineOption dropout(QStringLiteral("sim-dropout"),
                                      QStringLiteral("the simulator drops out as a lost star would: no measurements "
-                                                    "for SECONDS, from START seconds after its first measurement"),
+                                                    "for SECONDS, from START seconds into the first recording"),
                                      QStringLiteral("START:SECONDS"));
     parser.addOptions({link, cycle, seed, alarm, dropout, help, version});
 

@@ -25,10 +25,6 @@ void ShellView::sampleTableFull()
         form->recordingFull();
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 void ShellView::noDataAlarm(AlarmChange change, const std::string &text)
 {
     if (Form1 *form = program->form1.peek())

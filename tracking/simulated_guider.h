@@ -14,7 +14,8 @@ struct SimulatorOptions {
     double guideCycleSeconds = 2.0;
     std::uint32_t seed = 1;
     /// A drop-out, as a lost star gives: no measurements for `dropoutSeconds`, starting
-    /// `dropoutStartSeconds` after the first measurement was asked for. None when 0 long.
+    /// `dropoutStartSeconds` after a measurement was first asked for (the first recording
+    /// polls it). None when 0 long.
     double dropoutStartSeconds = 0;
     double dropoutSeconds = 0;
 };

@@ -19,7 +19,7 @@ struct LinkOptions {
     std::string replayFile;         ///< the tracking data file to replay
     double guideCycleSeconds = 2.0; ///< simulator and replay
     std::uint32_t seed = 1;         ///< simulator
-    double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long after its first measurement...
+    double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long into the first recording...
     double dropoutSeconds = 0;      ///< ...and lasts this long; none when 0
 };
 
