@@ -15,6 +15,8 @@ packages=(
   dbus-daemon
   # Installing and packaging: the manual page, the Debian package and its checks.
   help2man dpkg-dev file desktop-file-utils appstream lintian
+  # The live page's browser test loads the page in a real headless browser.
+  chromium
 )
 
 missing=()

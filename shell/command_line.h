@@ -2,6 +2,7 @@
 
 #include "link_factory.h"
 #include "no_data_alarm.h"
+#include "serve_address.h"
 #include "night_report.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
     /// The no-measurement alarm: its threshold, and the guide cycle of the simulator or the replay.
     NoDataAlarmSettings noDataAlarm{DefaultNoDataAlarmSeconds, 0, 30};
+    ServeOptions serve; ///< the live page: whether, where, and its token
     std::optional<ReportOptions> report; ///< --report: print the numbers and exit
     bool showHelp = false; ///< --help: print helpText and exit with status 0
     bool showVersion = false; ///< --version: print the version and exit with status 0

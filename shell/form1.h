@@ -50,6 +50,8 @@ public:
     QString linkStatusText() const;
     /// True while the status line shows the no-measurement alarm.
     bool statusShowsAlarm() const;
+    /// The live page's address (or why it is not there), at the right of the status line.
+    void setLivePageText(const QString &text);
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -72,6 +74,7 @@ private:
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
     QLabel *m_linkStatus = nullptr;
+    QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     bool m_exiting = false;
 };
