@@ -1,6 +1,7 @@
 #include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
+#include "live_page.h"
 #include "full_folder.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
@@ -397,6 +398,8 @@ private slots:
     {
         FakeNotifier notifier;
         Run run(false, {{30, 0, 20}, &notifier});
+        LivePage page(*run.app, ServeOptions{}); // not listening: its data is enough here
+        const auto pageData = [&page] { return QString::fromStdString(page.feed().answer("", 0)); };
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
@@ -428,6 +431,8 @@ private slots:
         QCOMPARE(notifier.calls, QStringList{QString::fromUtf8(
                                      "show Guiding has stopped: No guider measurement for 31 s \u2014 star lost at 22:40:02")});
         QCOMPARE(run.text(Box::rmstext), QString("OKAY")); // the alert boxes keep their last word
+        QVERIFY2(pageData().contains("No guider measurement for 45 s"), qPrintable(pageData())); // the live page too
+        QVERIFY(pageData().contains("star lost at frame 812"));
 
         // The first measurement ends it and says so; the warning goes.
         run.link->state = {};
@@ -437,6 +442,7 @@ private slots:
         QCOMPARE(status->styleSheet(), calm);
         QCOMPARE(notifier.calls.last(), QString("show Guiding is back: Guider measurements back at 22:40:49, after 47 s without"));
         QCOMPARE(run.sound.played.size(), 1);
+        QVERIFY(!pageData().contains("No guider measurement"));
     }
 
     void resizingTheMainWindowMovesNoControl()
