@@ -72,6 +72,9 @@ public:
     virtual std::string statusText() const { return {}; }
     /// The guider's own state, as far as the link knows it.
     virtual GuiderState guiderState() const { return {}; }
+    /// A recording starts: measurements the guider made before now belong to no recording,
+    /// so a link that keeps them waiting forgets them.
+    virtual void recordingStarted() {}
 };
 
 } // namespace velmora

@@ -40,8 +40,9 @@ public:
     void startUpInitialise();
 
     /// Starts a recording: no samples, sequence 1, the sums start afresh with the next tick,
-    /// and the gap before the first sample counts from now. The minute marks of every row go,
-    /// so a redraw never shows the marks of an earlier, longer recording.
+    /// the link forgets the measurements it holds from before, and the gap before the first
+    /// sample counts from now. The minute marks of every row go, so a redraw never shows the
+    /// marks of an earlier, longer recording.
     void startRecording();
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
     void endRecording();
@@ -102,6 +103,7 @@ private:
     std::string m_deviationSound;
     std::string m_alarmSound;
     NoDataAlarm m_alarm;
+    double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
 };
