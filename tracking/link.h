@@ -49,6 +49,7 @@ struct GuiderState {
     std::string what;      ///< empty: measuring as usual
     std::string detail;    ///< said after `what` on the status line, e.g. " at frame 812"
     double ageSeconds = 0; ///< how long ago the guider got into this state
+    std::string warning{}; ///< the guider's own latest warning since it last guided, if any
 
     bool operator==(const GuiderState &) const = default;
 };

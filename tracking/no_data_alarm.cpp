@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-void NoDataAlarm::recordingStarted(float now)
+void NoDataAlarm::recordingStarted(double now)
 {
     m_recording = true;
     m_active = false;
@@ -21,7 +21,7 @@ AlarmChange NoDataAlarm::recordingEnded()
     return wasActive ? AlarmChange::Cleared : AlarmChange::None;
 }
 
-AlarmChange NoDataAlarm::tick(float now, bool measured, bool alertsEnabled)
+AlarmChange NoDataAlarm::tick(double now, bool measured, bool alertsEnabled)
 {
     if (!m_recording)
         return AlarmChange::None;
@@ -51,7 +51,7 @@ AlarmChange NoDataAlarm::tick(float now, bool measured, bool alertsEnabled)
         m_lastSound = now;
         return AlarmChange::Raised;
     }
-    if (double(now) - double(m_lastSound) < m_settings.repeatSeconds)
+    if (now - m_lastSound < m_settings.repeatSeconds)
         return AlarmChange::None;
     m_lastSound = now;
     return AlarmChange::Repeated;

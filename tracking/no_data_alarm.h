@@ -21,8 +21,8 @@ enum class AlarmChange {
     Cleared,  ///< the recording ended or alerts were turned off: the alarm goes quietly
 };
 
-/// The rule of the no-measurement alarm, fed by the polling tick with the engine clock's
-/// seconds. It only ever raises while a recording runs with alerts enabled. A guider whose
+/// The rule of the no-measurement alarm, fed by the polling tick with the clock's steady
+/// seconds (setting the system time neither raises it nor holds it back). It only ever raises while a recording runs with alerts enabled. A guider whose
 /// own cycle is long never raises it between two regular measurements: the threshold is at
 /// least a few guide cycles, the known one or the one seen between recent measurements.
 class NoDataAlarm {
@@ -36,18 +36,18 @@ public:
     const NoDataAlarmSettings &settings() const { return m_settings; }
 
     /// A recording starts at `now`: silence counts from here.
-    void recordingStarted(float now);
+    void recordingStarted(double now);
     /// The recording ended: Cleared when an alarm was up, None otherwise.
     AlarmChange recordingEnded();
     /// One polling tick at `now`; `measured` when it took a fresh measurement.
-    AlarmChange tick(float now, bool measured, bool alertsEnabled);
+    AlarmChange tick(double now, bool measured, bool alertsEnabled);
 
     bool recording() const { return m_recording; }
     bool active() const { return m_active; }
     /// Seconds without a measurement at `now` (counted from the recording's start when none came).
-    double silentSeconds(float now) const { return double(now) - double(m_last); }
+    double silentSeconds(double now) const { return now - m_last; }
     /// When the last measurement came, or the recording started when none came yet.
-    float lastMeasurementAt() const { return m_last; }
+    double lastMeasurementAt() const { return m_last; }
     /// True once this recording has had a measurement.
     bool hadMeasurement() const { return m_hadMeasurement; }
     /// The silence that raises the alarm now; 0 when it is off.
@@ -55,7 +55,7 @@ public:
 
     /// The end of the latest alarm: when measurements came back and after how long a silence.
     struct Recovery {
-        float at = 0;
+        double at = 0;
         double silentSeconds = 0;
     };
     const std::optional<Recovery> &lastRecovery() const { return m_recovery; }
@@ -68,8 +68,8 @@ private:
     bool m_recording = false;
     bool m_active = false;
     bool m_hadMeasurement = false;
-    float m_last = 0;      ///< the latest measurement, or the recording's start
-    float m_lastSound = 0; ///< when the alarm last sounded
+    double m_last = 0;      ///< the latest measurement, or the recording's start
+    double m_lastSound = 0; ///< when the alarm last sounded
     std::optional<Recovery> m_recovery;
 
     /// Recent gaps between regular measurements (an alarm's silence is not one of them).

@@ -78,7 +78,7 @@ void TrackingEngine::startRecording()
     m_rec.timer_old = m_clock.seconds();
     m_lastTakenAt = m_clock.steadySeconds();
     m_rec.sequence_num = 1;
-    m_alarm.recordingStarted(m_rec.timer_old);
+    m_alarm.recordingStarted(m_lastTakenAt);
 }
 
 void TrackingEngine::endRecording()
@@ -343,7 +343,7 @@ void TrackingEngine::setNoDataAlarm(NoDataAlarmSettings settings, std::string so
 void TrackingEngine::watch(bool measured)
 {
     const bool alertsEnabled = m_settings.abort_enable_mode.number() == 1;
-    tellAlarm(m_alarm.tick(m_clock.seconds(), measured, alertsEnabled));
+    tellAlarm(m_alarm.tick(m_clock.steadySeconds(), measured, alertsEnabled));
 }
 
 void TrackingEngine::tellAlarm(AlarmChange change)
@@ -359,19 +359,23 @@ std::string TrackingEngine::watchText() const
 {
     if (!m_alarm.recording())
         return {};
-    const float now = m_clock.seconds();
+    // The alarm counts on the steady clock; the times it names are the time of day, reckoned
+    // back from now.
+    const double now = m_clock.steadySeconds();
+    const float timeOfDay = m_clock.seconds();
+    const auto timeOfDayAt = [&](double steady) { return float(double(timeOfDay) - (now - steady)); };
     if (m_alarm.active()) {
         SilenceFacts facts;
         facts.silentSeconds = m_alarm.silentSeconds(now);
         facts.state = m_link.guiderState();
-        facts.stateSince = float(now - facts.state.ageSeconds);
+        facts.stateSince = float(double(timeOfDay) - facts.state.ageSeconds);
         facts.hadMeasurement = m_alarm.hadMeasurement();
-        facts.lastMeasurementAt = m_alarm.lastMeasurementAt();
+        facts.lastMeasurementAt = timeOfDayAt(m_alarm.lastMeasurementAt());
         return alarmText(facts);
     }
     const std::optional<NoDataAlarm::Recovery> &back = m_alarm.lastRecovery();
     if (back && now - back->at < RecoveryNoteSeconds)
-        return recoveryText(back->at, back->silentSeconds);
+        return recoveryText(timeOfDayAt(back->at), back->silentSeconds);
     return {};
 }
 

@@ -31,7 +31,10 @@ std::string guiderStateText(const std::string &linkName, const GuiderState &stat
     std::string name = linkName;
     if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
         name[0] = char(name[0] - 'a' + 'A');
-    return name + ": " + state.what + state.detail + " (since " + timeOfDayText(sinceClock) + ")";
+    std::string text = name + ": " + state.what + state.detail + " (since " + timeOfDayText(sinceClock) + ")";
+    if (!state.warning.empty())
+        text += "; it says \"" + state.warning + "\"";
+    return text;
 }
 
 std::string alarmText(const SilenceFacts &facts)

@@ -13,7 +13,8 @@ std::string timeOfDayText(float clockSeconds);
 std::string durationText(double seconds);
 
 /// What the status line says about the guider's state: "PHD2 at 127.0.0.1:4400: star lost at
-/// frame 812 (since 22:41:07)"; empty while it measures as usual. `sinceClock` is the engine
+/// frame 812 (since 22:41:07)", then the guider's warning if it gave one ("; it says \"...\"");
+/// empty while it measures as usual. `sinceClock` is the engine
 /// clock's reading when the state began.
 std::string guiderStateText(const std::string &linkName, const GuiderState &state, float sinceClock);
 

@@ -72,6 +72,7 @@ void Phd2Session::disconnected(std::string reason)
     m_stateDetail.clear();
     m_settling = false;
     m_dithered = false;
+    m_warning.clear();
     m_temperature.reset();
     m_temperatureProblem = "PHD2 is not connected";
     m_pendingRequestId = -1;
@@ -141,9 +142,14 @@ void Phd2Session::followState(const Phd2Message &message, double now)
         m_dithered = false;
     }
 
+    if (event == "Alert" && !message.alertMessage.empty())
+        m_warning = message.alertMessage;
+
     const StateText *state = event == "AppState" ? find(AppStates, message.appState) : find(EventStates, event);
     if (!state)
         return;
+    if (state->text.empty())
+        m_warning.clear(); // guiding again: what went wrong before is over
     std::string detail;
     if (event == "StarLost" && message.frame)
         detail = " at frame " + std::to_string(*message.frame);
@@ -163,9 +169,9 @@ void Phd2Session::setState(std::string_view what, std::string detail, double now
 GuiderState Phd2Session::guiderState(double now) const
 {
     if (!m_guiderState.empty())
-        return {m_guiderState, m_stateDetail, now - m_stateSince};
+        return {m_guiderState, m_stateDetail, now - m_stateSince, m_warning};
     if (m_settling)
-        return {m_dithered ? "settling after a dither" : "settling", "", now - m_settleSince};
+        return {m_dithered ? "settling after a dither" : "settling", "", now - m_settleSince, m_warning};
     return {};
 }
 

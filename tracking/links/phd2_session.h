@@ -86,6 +86,7 @@ private:
     bool m_settling = false;    ///< between SettleBegin and SettleDone
     bool m_dithered = false;    ///< a dither started this settling
     double m_settleSince = 0;
+    std::string m_warning;      ///< PHD2's latest warning or error since it last guided
 
     std::optional<double> m_lastPoll; ///< when the tick last asked for a measurement
     MeasurementFlags m_flags;

@@ -147,6 +147,22 @@ TEST_F(Alarm, EndRecordingClearsTheAlarmAndTheNextRecordingStartsAfresh)
     EXPECT_FALSE(engine.noDataAlarm().active()); // the silence between recordings does not count
 }
 
+TEST_F(Alarm, SettingTheSystemTimeNeitherRaisesNorHoldsItBack)
+{
+    engine.startRecording();
+    measure();                                 // 22:40:02
+    clock.stepTimeOfDay(600);                  // the clock is put 10 min forward
+    silence(2);
+    EXPECT_EQ(count("alarm raised"), 0);
+    measure();
+
+    clock.stepTimeOfDay(-3600);                // an hour back during the silence
+    silence(31);
+    EXPECT_EQ(count("alarm raised"), 1);
+    // Its times are the time of day now shown, counted back by the silence.
+    EXPECT_EQ(view.alarmTexts.back(), "No guider measurement for 31 s \u2014 the last one came at 21:50:06");
+}
+
 TEST_F(Alarm, ThresholdZeroTurnsItOff)
 {
     engine.setNoDataAlarm({0, 0, 20}, "stopped");
@@ -266,6 +282,8 @@ TEST(WatchText, TimesAndDurations)
               "PHD2 at 127.0.0.1:4400: star lost at frame 812 (since 22:41:07)");
     EXPECT_EQ(guiderStateText("the simulated guider", {"star lost", "", 0}, 0),
               "The simulated guider: star lost (since 00:00:00)");
+    EXPECT_EQ(guiderStateText("PHD2", {"guiding stopped", "", 0, "Camera disconnected"}, 81667),
+              "PHD2: guiding stopped (since 22:41:07); it says \"Camera disconnected\"");
     EXPECT_EQ(guiderStateText("PHD2", {}, 0), "");
 }
 

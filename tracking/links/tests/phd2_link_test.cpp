@@ -404,6 +404,8 @@ void Phd2LinkTest::theStatusLineFollowsPhd2sState()
         {{cap::Paused}, "guiding paused (since 22:41:07)"},
         {{cap::Resumed, cap::GuidingStopped}, "guiding stopped (since 22:41:07)"},
         {{cap::StartCalibration, cap::Calibrating}, "calibrating (since 22:41:07)"},
+        {{cap::Alert}, "calibrating (since 22:41:07); it says \"Advisory: Calibration completed but few guide "
+                       "steps were used, so accuracy is questionable\""},
         {{cap::StartGuiding, cap::SettleBegin, cap::Settling}, "settling (since 22:41:07)"},
         {{cap::SettleDoneOk}, ""},
     };

@@ -131,6 +131,36 @@ TEST(Phd2Session, GuiderStateFollowsTheRealEvents)
     }
 }
 
+TEST(Phd2Session, PhdsWarningsGoWithAStateUntilItGuidesAgain)
+{
+    namespace cap = velmora::test::phd2capture;
+    const std::string advisory =
+        "Advisory: Calibration completed but few guide steps were used, so accuracy is questionable";
+    const std::string cameraError = phd2::event("Alert", "\"Msg\":\" Camera disconnected \",\"Type\":\"error\"");
+    const struct {
+        std::string bytes;
+        std::string state, warning;
+    } cases[] = {
+        {cap::line(cap::Calibrating) + cap::line(cap::Alert), "calibrating", advisory},
+        {cap::line(cap::Calibrating) + cap::line(cap::Alert) + cap::line(cap::StartGuiding) + cap::line(cap::SettleBegin),
+         "settling", ""},
+        {cap::line(cap::GuideStep) + cap::line(cap::Alert) + cap::line(cap::GuideStep), "", ""},
+        {cap::line(cap::GuideStep) + cameraError + cap::line(cap::GuidingStopped), "guiding stopped",
+         "Camera disconnected"},
+        {cap::line(cap::GuidingStopped) + phd2::event("Alert", "\"Msg\":\"Hello\",\"Type\":\"info\""),
+         "guiding stopped", ""},
+        {cap::line(cap::GuidingStopped) + phd2::event("Alert", "\"Msg\":\"Recalibrate?\",\"Type\":\"question\""),
+         "guiding stopped", ""},
+    };
+    for (const auto &c : cases) {
+        SessionFixture f;
+        f.receive(c.bytes);
+        const GuiderState s = f.session.guiderState(f.now);
+        EXPECT_EQ(s.what, c.state) << c.bytes;
+        EXPECT_EQ(s.warning, c.warning) << c.bytes;
+    }
+}
+
 TEST(Phd2Session, AStateKnowsSinceWhen)
 {
     namespace cap = velmora::test::phd2capture;
