@@ -47,6 +47,8 @@ QStringList written(const LinkOptions &link)
         const QString address = host.contains(':') || host.startsWith('[') ? '[' + host + ']' : host;
         return arguments << QStringLiteral("phd2:%1:%2").arg(address, QString::number(link.port));
     }
+    case LinkOptions::Kind::Maxim:
+        return arguments << QStringLiteral("maxim");
     case LinkOptions::Kind::Replay:
         break;
     }
