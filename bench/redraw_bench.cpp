@@ -215,6 +215,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--profile") {
+        // Only Velmora's full redraw, over and over, for a profiler to look at.
+        GraphCanvas canvas(Qt::white, Qt::black, QFont());
+        canvas.resize(PictureSize);
+        for (int k = 0; k < 2000; ++k)
+            velmoraRedraw(canvas, {15000, 2, 1}, SampleTable::Rows);
+        return 0;
+    }
     sideBySide();
     growth();
     return 0;

@@ -42,6 +42,8 @@ void GraphCanvas::resize(QSize size)
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
     m_image = std::move(bigger);
+    m_pixelWidth = m_image.width();
+    m_pixelHeight = m_image.height();
     m_lines.imageResized();
     m_lastEnd.reset();
     m_dirty = m_image.rect();

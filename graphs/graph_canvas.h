@@ -46,8 +46,8 @@ public:
     /// Where a point in user coordinates lands in the picture.
     QPointF toPixels(float x, float y) const
     {
-        return {(double(x) - m_scale.left) * m_image.width() / m_scale.width,
-                (double(y) - m_scale.top) * m_image.height() / m_scale.height};
+        return {(double(x) - m_scale.left) * m_pixelWidth / m_scale.width,
+                (double(y) - m_scale.top) * m_pixelHeight / m_scale.height};
     }
 
     void setScale(const UserScale &scale) override
@@ -65,6 +65,8 @@ private:
     void finishPainting();
 
     QImage m_image;
+    /// The picture's size, kept at hand for toPixels (the same values, so the same results).
+    double m_pixelWidth = 1, m_pixelHeight = 1;
     QPainter m_painter;
     bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;

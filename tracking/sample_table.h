@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace velmora {
@@ -22,7 +23,14 @@ public:
     static bool isRow(int row) { return row >= 1 && row <= Rows; }
 
 private:
-    static std::size_t index(int row);
+    // Inline: a full graph redraw reads three values a row.
+    static std::size_t index(int row)
+    {
+        // Never write outside the table: a wrong row is a bug we want to see at once.
+        if (!isRow(row))
+            std::abort();
+        return std::size_t(row - 1);
+    }
     std::vector<std::array<float, 4>> m_rows;
 };
 
