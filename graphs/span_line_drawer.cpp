@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-void SpanLineDrawer::line(QPointF from, QPointF to, QRgb colour)
+void SpanLineDrawer::anyLine(QPointF from, QPointF to, QRgb colour)
 {
     if (colour != m_colour) {
         writeSpan();
@@ -16,18 +16,11 @@ void SpanLineDrawer::line(QPointF from, QPointF to, QRgb colour)
     }
     // Inside the lines' reach (which also rules out infinities and NaN) the line is drawn as
     // it is; otherwise it is clipped first, as drawThickLine does.
-    const double right = m_width + 2, bottom = m_height + 2;
-    const auto inside = [&](QPointF p) { return p.x() >= -2 && p.x() <= right && p.y() >= -2 && p.y() <= bottom; };
-    if (!(inside(from) && inside(to))) {
+    if (!(inReach(from) && inReach(to))) {
         if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y())
             || !clipLine(from, to, lineReach(m_image)))
             return;
     }
-    // Within the reach a truncation, corrected below zero, is the floor.
-    const auto floored = [](double v) {
-        const int i = int(v);
-        return i - (v < i);
-    };
     int x = floored(from.x()), y = floored(from.y());
     const int x1 = floored(to.x()), y1 = floored(to.y());
     if (y == y1 && x != x1) { // a level line: one rectangle
@@ -66,22 +59,27 @@ void SpanLineDrawer::line(QPointF from, QPointF to, QRgb colour)
 QRect SpanLineDrawer::flush()
 {
     writeSpan();
-    return std::exchange(m_changed, QRect());
+    const QRect changed = m_changedLeft <= m_changedRight
+        ? QRect(QPoint(m_changedLeft, m_changedTop), QPoint(m_changedRight, m_changedBottom))
+        : QRect();
+    forgetChanges();
+    return changed;
 }
 
 void SpanLineDrawer::discard()
 {
     m_pending = false;
-    m_changed = QRect();
+    forgetChanges();
 }
 
-void SpanLineDrawer::addRun(int column, int top, int bottom)
+void SpanLineDrawer::forgetChanges()
 {
-    if (m_pending && column == m_column && top <= m_bottom + 1 && bottom >= m_top - 1) {
-        m_top = std::min(m_top, top);
-        m_bottom = std::max(m_bottom, bottom);
-        return;
-    }
+    m_changedLeft = m_changedTop = 0;
+    m_changedRight = m_changedBottom = -1;
+}
+
+void SpanLineDrawer::startSpan(int column, int top, int bottom)
+{
     writeSpan();
     m_pending = true;
     m_column = column;
@@ -106,7 +104,17 @@ void SpanLineDrawer::fill(int left, int top, int right, int bottom)
     bottom = std::min(bottom, m_height - 1);
     if (left > right || top > bottom)
         return;
-    m_changed |= QRect(QPoint(left, top), QPoint(right, bottom));
+    if (m_changedLeft > m_changedRight) {
+        m_changedLeft = left;
+        m_changedTop = top;
+        m_changedRight = right;
+        m_changedBottom = bottom;
+    } else {
+        m_changedLeft = std::min(m_changedLeft, left);
+        m_changedTop = std::min(m_changedTop, top);
+        m_changedRight = std::max(m_changedRight, right);
+        m_changedBottom = std::max(m_changedBottom, bottom);
+    }
     uchar *row = m_image.bits() + top * m_stride;
     const QRgb colour = m_colour;
     if (right - left == 2) { // a whole span's width, the common case

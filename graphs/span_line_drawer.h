@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QRect>
 
+#include <algorithm>
+
 namespace velmora {
 
 /// Draws 3-pixel lines into a 32-bit image with exactly the pixels of `drawThickLine`, fast
@@ -18,16 +20,52 @@ public:
     /// To be called when the image was given another size (pending lines are forgotten).
     void imageResized();
 
-    void line(QPointF from, QPointF to, QRgb colour);
+    void line(QPointF from, QPointF to, QRgb colour)
+    {
+        // Most lines of a long recording start and end in one pixel column inside the
+        // picture: they only lengthen the pending span, so they are handled here, inline.
+        if (colour == m_colour && inReach(from) && inReach(to)) {
+            const int x = floored(from.x());
+            if (x == floored(to.x())) {
+                const int y = floored(from.y()), y1 = floored(to.y());
+                addRun(x, std::min(y, y1), std::max(y, y1));
+                return;
+            }
+        }
+        anyLine(from, to, colour);
+    }
     /// Writes what is pending; returns the pixels changed since the last call.
     QRect flush();
     /// Forgets what is pending without writing it (the picture is being erased).
     void discard();
 
 private:
+    /// Within 2 pixels of the picture, where a line needs no clipping (false for NaN).
+    bool inReach(QPointF p) const
+    {
+        return p.x() >= -2 && p.x() <= m_width + 2 && p.y() >= -2 && p.y() <= m_height + 2;
+    }
+    /// Within the reach a truncation, corrected below zero, is the floor.
+    static int floored(double v)
+    {
+        const int i = int(v);
+        return i - (v < i);
+    }
+    void anyLine(QPointF from, QPointF to, QRgb colour);
     /// Centre pixels `top` to `bottom` of one column, in the current colour.
-    void addRun(int column, int top, int bottom);
+    void addRun(int column, int top, int bottom)
+    {
+        if (m_pending && column == m_column && top <= m_bottom + 1 && bottom >= m_top - 1) {
+            m_top = std::min(m_top, top);
+            m_bottom = std::max(m_bottom, bottom);
+            return;
+        }
+        startSpan(column, top, bottom);
+    }
+    /// Writes the pending span and makes this one pending.
+    void startSpan(int column, int top, int bottom);
     void writeSpan();
+    void forgetChanges();
     /// Writes the rectangle of pixels, clipped to the picture.
     void fill(int left, int top, int right, int bottom);
 
@@ -37,7 +75,8 @@ private:
     QRgb m_colour = 0;
     bool m_pending = false; ///< a span waits in m_column, m_top to m_bottom
     int m_column = 0, m_top = 0, m_bottom = 0;
-    QRect m_changed;
+    /// The pixels changed since the last flush, as edges (none while left > right).
+    int m_changedLeft = 0, m_changedTop = 0, m_changedRight = -1, m_changedBottom = -1;
 };
 
 } // namespace velmora
