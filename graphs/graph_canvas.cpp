@@ -90,7 +90,13 @@ void GraphCanvas::text(float x, float y, const std::string &text)
 
     const QPointF at = toPixels(x, y);
     const QString characters = QString::fromStdString(text);
-    const QRectF box(at, QSizeF(m_metrics.horizontalAdvance(characters), m_metrics.height()));
+    auto width = m_textWidths.constFind(characters);
+    if (width == m_textWidths.cend()) {
+        if (m_textWidths.size() >= 256) // scales change seldom; keep the cache small anyway
+            m_textWidths.clear();
+        width = m_textWidths.insert(characters, m_metrics.horizontalAdvance(characters));
+    }
+    const QRectF box(at, QSizeF(*width, m_metrics.height()));
     if (!box.intersects(m_image.rect()))
         return;
     QPainter &p = painter();

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -72,6 +73,9 @@ private:
     QColor m_background, m_textColour;
     QFont m_font;
     QFontMetricsF m_metrics;
+    /// Widths of the texts drawn so far: a redraw draws the same few labels again, and
+    /// measuring one shapes it anew.
+    QHash<QString, qreal> m_textWidths;
     UserScale m_scale;
     std::vector<DrawOp> m_ops;
     SpanLineDrawer m_lines{m_image};

@@ -74,6 +74,8 @@ void SpanLineDrawer::discard()
 
 void SpanLineDrawer::forgetChanges()
 {
+    // Whatever comes next may write the picture before this drawer does again.
+    m_lastFill.valid = false;
     m_changedLeft = m_changedTop = 0;
     m_changedRight = m_changedBottom = -1;
 }
@@ -115,17 +117,44 @@ void SpanLineDrawer::fill(int left, int top, int right, int bottom)
         m_changedRight = std::max(m_changedRight, right);
         m_changedBottom = std::max(m_changedBottom, bottom);
     }
-    uchar *row = m_image.bits() + top * m_stride;
+    uchar *const bits = m_image.bits();
     const QRgb colour = m_colour;
+    const Fill previous = std::exchange(m_lastFill, Fill{left, top, right, bottom, colour, true});
     if (right - left == 2) { // a whole span's width, the common case
-        for (int y = top; y <= bottom; ++y, row += m_stride) {
-            QRgb *p = reinterpret_cast<QRgb *>(row) + left;
-            p[0] = colour;
-            p[1] = colour;
-            p[2] = colour;
+        // Where the previous span, in this colour and the last thing written, covered the
+        // same rows one column to the left, to the right or in this column, only the pixels
+        // it did not cover are written.
+        int overlapTop = 1, overlapBottom = 0, newColumns = 0, newFrom = 0;
+        if (previous.valid && previous.colour == colour && previous.right - previous.left == 2
+            && std::abs(previous.left - left) <= 1) {
+            overlapTop = std::max(top, previous.top);
+            overlapBottom = std::min(bottom, previous.bottom);
+            newColumns = previous.left == left ? 0 : 1;
+            newFrom = previous.left < left ? 2 : 0;
         }
+        const auto write = [&](int from, int to) {
+            uchar *row = bits + from * m_stride;
+            for (int y = from; y <= to; ++y, row += m_stride) {
+                QRgb *p = reinterpret_cast<QRgb *>(row) + left;
+                p[0] = colour;
+                p[1] = colour;
+                p[2] = colour;
+            }
+        };
+        if (overlapTop > overlapBottom) {
+            write(top, bottom);
+            return;
+        }
+        write(top, overlapTop - 1);
+        if (newColumns) {
+            uchar *row = bits + overlapTop * m_stride;
+            for (int y = overlapTop; y <= overlapBottom; ++y, row += m_stride)
+                reinterpret_cast<QRgb *>(row)[left + newFrom] = colour;
+        }
+        write(overlapBottom + 1, bottom);
         return;
     }
+    uchar *row = bits + top * m_stride;
     for (int y = top; y <= bottom; ++y, row += m_stride)
         std::fill_n(reinterpret_cast<QRgb *>(row) + left, right - left + 1, colour);
 }

@@ -12,8 +12,9 @@ namespace velmora {
 /// enough to replay a whole recording at every resize. A line's centre pixels are walked
 /// a pixel column at a time, not a pixel at a time; what consecutive lines of one colour
 /// cover in one column is merged into a single vertical span, and a span is written once,
-/// with its rows clipped to the picture instead of checking every pixel. Lines of another
-/// colour first write what is pending, so the order of colours stays as drawn.
+/// with its rows clipped to the picture instead of checking every pixel, and skipping the
+/// pixels the span just before, in the same colour, already covered. Lines of another colour
+/// first write what is pending, so the order of colours stays as drawn.
 class SpanLineDrawer {
 public:
     explicit SpanLineDrawer(QImage &image) : m_image(image) { imageResized(); }
@@ -75,6 +76,12 @@ private:
     QRgb m_colour = 0;
     bool m_pending = false; ///< a span waits in m_column, m_top to m_bottom
     int m_column = 0, m_top = 0, m_bottom = 0;
+    /// The last rectangle written, while nothing else has written the picture since.
+    struct Fill {
+        int left = 0, top = 0, right = -1, bottom = -1;
+        QRgb colour = 0;
+        bool valid = false;
+    } m_lastFill;
     /// The pixels changed since the last flush, as edges (none while left > right).
     int m_changedLeft = 0, m_changedTop = 0, m_changedRight = -1, m_changedBottom = -1;
 };

@@ -129,6 +129,11 @@ private slots:
         // Tiny scales: many segments per pixel column, steep jumps within a column.
         QTest::newRow("many per column, wild") << 792 << 240 << 0 << 0.0528 << 200.0 << 15000 << 4000;
         QTest::newRow("many per column, calm") << 792 << 240 << 0 << 0.0528 << 3.0 << 15000 << 4000;
+        // Leftwards, and a column a step both ways: spans next to spans of the same colour,
+        // which share pixels with the span before.
+        QTest::newRow("many per column, leftwards") << 792 << 240 << 0 << -0.0528 << 200.0 << 15000 << 700;
+        QTest::newRow("a column a step, rightwards") << 300 << 120 << 0 << 1.0 << 80.0 << 300 << 37;
+        QTest::newRow("a column a step, leftwards") << 300 << 120 << 0 << -1.0 << 80.0 << 300 << 37;
         QTest::newRow("colour changes inside one column") << 200 << 100 << 0 << 0.07 << 40.0 << 3000 << 1;
         QTest::newRow("colour every third segment") << 200 << 100 << 0 << 0.3 << 20.0 << 3000 << 3;
         // Huge scales: long and shallow segments, ordinates far outside the picture.
@@ -152,7 +157,7 @@ private slots:
         QFETCH(int, run);
         const QSize size(width, height);
         Random random(std::uint64_t(count) * 7919 + std::uint64_t(run));
-        const std::vector<Segment> segments = kind == 0 ? trace(random, size, -2.5, dx, spread, count, run)
+        const std::vector<Segment> segments = kind == 0 ? trace(random, size, dx < 0 ? width + 2.5 : -2.5, dx, spread, count, run)
                                                         : scattered(random, size, dx, count);
         const Drawn expected = reference(size, segments);
         const Drawn actual = fast(size, segments);
