@@ -2,12 +2,15 @@
 
 #include "graph_windows.h"
 #include "maxim_verify.h"
+#include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
+#include "tracking_data_file.h"
 #include "twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -167,6 +170,7 @@ bool Form1::Form_Load()
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
     refreshLinkStatus();
+    offerLeftRecordings(m_program, this);
     return true;
 }
 
@@ -178,6 +182,8 @@ void Form1::setRecordingButtons(bool recording)
 
 void Form1::Start_recording_Click()
 {
+    m_savedTonight.clear();
+    m_recordingNote.clear();
     m_program.engine.startRecording();
     openGraphsForRecording(m_program);
     Timer1.start();
@@ -188,6 +194,11 @@ void Form1::End_Recording_Click()
 {
     setRecordingButtons(false);
     Timer1.stop();
+    if (!m_savedTonight.isEmpty() && m_program.recordingFiles) {
+        m_recordingNote = QString("Saved automatically in %1: %2")
+                              .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
+        refreshLinkStatus();
+    }
     showSaveForm(m_program); // while the samples are still counted
     // The X graph's redraw at its remembered size still shows this recording's samples.
     reapplyRememberedXSize(m_program);
@@ -198,12 +209,50 @@ void Form1::End_Recording_Click()
 void Form1::Timer1_Timer()
 {
     m_program.engine.Timer1_Timer();
+    if (m_tableFull)
+        rollOver();
     refreshLinkStatus();
 }
 
 void Form1::recordingFull()
 {
-    // Stop at once; the save prompt comes after this tick has finished.
+    // Called within the tick: the table is emptied once the tick has finished.
+    m_tableFull = true;
+}
+
+void Form1::rollOver()
+{
+    m_tableFull = false;
+    RecordingFiles *files = m_program.recordingFiles;
+    if (!files) {
+        endFullRecordingAndAsk();
+        return;
+    }
+    // Saved like End Recording's YES would, but to a file of its own beside the journal; then a
+    // new recording starts as Start Recording would, while the timer goes on.
+    TrackingEngine &engine = m_program.engine;
+    const int samples = engine.sampleCount();
+    const QString journal = files->journalPath();
+    const RecordingFiles::Saved saved =
+        files->saveBeside(QByteArray::fromStdString(trackingDataText(engine.track_data(), samples)));
+    if (saved.problem.isEmpty()) {
+        engine.samplesSaved();
+        m_savedTonight << QFileInfo(saved.path).fileName();
+        m_recordingNote = QString("%1 samples saved to %2; a new recording goes on.").arg(samples).arg(saved.path);
+    } else {
+        m_recordingNote = QString("The full recording could not be saved to %1 (%2); its samples stay in %3 and are "
+                                  "offered at the next start. A new recording goes on.")
+                              .arg(saved.path.isEmpty() ? files->folder() : saved.path, saved.problem, journal);
+    }
+    engine.endRecording();
+    rememberGraphsAfterRecording(m_program);
+    engine.startRecording();
+    openGraphsForRecording(m_program);
+}
+
+void Form1::endFullRecordingAndAsk()
+{
+    // Without a folder for the night's files the recording ends, as a person must save it.
     Timer1.stop();
     QTimer::singleShot(0, this, [this] {
         if (!m_end->isEnabled())
@@ -212,7 +261,7 @@ void Form1::recordingFull()
             this,
             QString("The recording holds %1 samples, as many as one recording can. It has been ended so that "
                     "its samples can be saved.")
-                .arg(SampleTable::Rows),
+                .arg(m_program.engine.track_data().rows()),
             "Recording Full");
         End_Recording_Click();
     });
@@ -266,6 +315,21 @@ QString Form1::linkStatusText() const
     return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+QString Form1::statusLineText() const
+{
+    QStringList parts{linkStatusText()};
+    if (m_program.recordingFiles && !m_program.recordingFiles->problem().isEmpty())
+        parts << m_program.recordingFiles->problem();
+    if (!m_recordingNote.isEmpty())
+        parts << m_recordingNote;
+    return parts.join("  ·  ");
+}
+
+void Form1::refreshLinkStatus()
+{
+    const QString text = statusLineText();
+    m_linkStatus->setText(text);
+    m_linkStatus->setToolTip(text);
+}
 
 } // namespace velmora

@@ -32,7 +32,8 @@ public:
     void mnuSetup_Click();
     void Timer1_Timer();
 
-    /// A measurement found the sample table full: the recording ends and says why.
+    /// The sample table is full: after this tick its samples are saved beside the journal and
+    /// a new recording starts, so monitoring goes on.
     void recordingFull();
     /// What the link or the tick says about the guider; empty when all is well.
     void setLinkProblem(const QString &problem);
@@ -46,6 +47,8 @@ public:
     QTimer &timer() { return Timer1; }
     /// The text the status line shows about the guider link.
     QString linkStatusText() const;
+    /// The whole status line: the link, then what became of the night's recordings.
+    QString statusLineText() const;
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -58,6 +61,8 @@ private:
     QLineEdit *addReadout(Box which, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
+    void rollOver();
+    void endFullRecordingAndAsk();
 
     Program &m_program;
     QTimer Timer1;
@@ -69,6 +74,9 @@ private:
     QAction *m_setup = nullptr;
     QLabel *m_linkStatus = nullptr;
     QString m_linkProblem;
+    QString m_recordingNote;  ///< where the night's samples went
+    QStringList m_savedTonight; ///< files saved automatically since Start Recording
+    bool m_tableFull = false;
     bool m_exiting = false;
 };
 

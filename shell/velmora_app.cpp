@@ -6,14 +6,16 @@
 
 namespace velmora {
 
-VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
-    : m_link(std::move(link)),
+VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, int tableRows)
+    : m_link(std::move(link)), m_recordingFiles(services.folders.recordings),
       m_engine(*m_link, services.clock, services.sound, m_view,
                programPath(services.folders.data, "ae35.wav").toStdString(),
-               programPath(services.folders.data, "sorry.wav").toStdString()),
+               programPath(services.folders.data, "sorry.wav").toStdString(), tableRows),
       m_program(m_engine, services, *m_link)
 {
     m_view.program = &m_program;
+    m_engine.setJournal(m_recordingFiles);
+    m_program.recordingFiles = &m_recordingFiles;
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);

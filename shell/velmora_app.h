@@ -11,7 +11,8 @@ namespace velmora {
 /// and its windows. main() makes one over the real services; tests make one over fakes.
 class VelmoraApp {
 public:
-    VelmoraApp(Services &services, std::unique_ptr<Link> link);
+    /// `tableRows`: the rows of the sample table; fewer than 15000 only in tests.
+    VelmoraApp(Services &services, std::unique_ptr<Link> link, int tableRows = SampleTable::Rows);
     ~VelmoraApp();
 
     /// Creates the main window and runs its start-up sequence. False when the user gave up
@@ -24,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<Link> m_link;
+    RecordingFiles m_recordingFiles;
     ShellView m_view;
     TrackingEngine m_engine;
     Program m_program;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link.h"
+#include "recording_journal.h"
 #include "sample_table.h"
 #include "services.h"
 #include "tracking_state.h"
@@ -15,12 +16,16 @@ struct EngineProbe; // lets tests put the engine into states that take long to r
 }
 
 /// The tracking engine: live settings, the current recording, its statistics and alerts.
-/// Qt-free; it reaches the outside only through the link, the clock, the sound player and
-/// the view.
+/// Qt-free; it reaches the outside only through the link, the clock, the sound player, the
+/// view and the journal.
 class TrackingEngine {
 public:
+    /// `tableRows`: the rows of `track_data`; fewer than 15000 only in tests.
     TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
-                   std::string rmsSoundPath, std::string deviationSoundPath);
+                   std::string rmsSoundPath, std::string deviationSoundPath, int tableRows = SampleTable::Rows);
+
+    /// Where every sample is written as it is taken; none until this is called.
+    void setJournal(RecordingJournal &journal) { m_journal = &journal; }
 
     /// The live settings every tick reads.
     const LiveSettings &settings() const { return m_settings; }
@@ -43,9 +48,12 @@ public:
     /// so a redraw never shows the marks of an earlier, longer recording.
     void startRecording();
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
+    /// Its journal stays unless the samples were saved or discarded.
     void endRecording();
-    /// The samples were discarded: the next tick starts the sums afresh.
+    /// The samples were discarded: the next tick starts the sums afresh; the journal goes.
     void discardRecording();
+    /// The samples are saved in a file: the journal goes.
+    void samplesSaved();
 
     /// The polling tick.
     void Timer1_Timer();
@@ -83,6 +91,8 @@ private:
     Clock &m_clock;
     SoundPlayer &m_sound;
     TrackingView &m_view;
+    NoJournal m_noJournal;
+    RecordingJournal *m_journal = &m_noJournal;
     std::string m_rmsSound;
     std::string m_deviationSound;
     std::string m_linkProblem; ///< last problem told to the view

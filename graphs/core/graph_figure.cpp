@@ -93,7 +93,7 @@ void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph gra
 {
     const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
     // Row k's segment ends at row k + 1, so the last row read is i.
-    const int last = std::min(i, SampleTable::Rows) - 1;
+    const int last = std::min(i, table.rows()) - 1;
     for (int k = firstRedrawRow(start); k <= last; ++k) {
         const Rgb colour = sequenceColour(wholeSequence(table.at(k, SampleTable::Sequence)));
         surface.line(float(k - 1), table.at(k, column), float(k), table.at(k + 1, column), colour);
