@@ -2,8 +2,16 @@
 
 #include "thick_line.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace velmora {
+
+// The window manager draws title bars; the nearest colour the toolkit knows for the text of
+// an active title bar is the text on a selection.
+QColor graphBackgroundColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
+
+QColor graphTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)

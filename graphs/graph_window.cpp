@@ -4,21 +4,13 @@
 #include "twips.h"
 #include "window_geometry.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPalette>
 #include <QWindowStateChangeEvent>
 
 namespace velmora {
 
 namespace {
-
-// The window manager draws title bars here; the nearest colour the toolkit knows for the
-// text of an active title bar is the text on a selection.
-QColor activeTitleTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
-
-QColor defaultTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
@@ -26,7 +18,7 @@ constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximize
 
 GraphWindow::GraphWindow(Program &program, Graph graph)
     : QWidget(nullptr, Qt::Window), m_program(program), m_graph(graph),
-      m_canvas(activeTitleTextColour(), defaultTextColour(), font())
+      m_canvas(graphBackgroundColour(), graphTextColour(), font())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(graph == Graph::X ? "X Error" : "Y Error");

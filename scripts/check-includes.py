@@ -24,6 +24,7 @@ LAYERS = [
     ("settings", False),
     ("graphs/core", True),
     ("graphs", False),
+    ("report", False),
     ("shell", False),
     ("bench", False),
 ]

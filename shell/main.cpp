@@ -1,10 +1,12 @@
 #include "command_line.h"
 #include "link_factory.h"
+#include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -26,6 +28,15 @@ int main(int argc, char *argv[])
     if (commandLine.showVersion) {
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
+    }
+
+    if (commandLine.report) {
+        // No window and no display: the pictures are drawn offscreen.
+        if (commandLine.report->outDir.empty())
+            return velmora::runReport(*commandLine.report, stdout, stderr);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return velmora::runReport(*commandLine.report, stdout, stderr);
     }
 
     QApplication app(argc, argv);
