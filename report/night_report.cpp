@@ -98,14 +98,12 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     TrackingEngine engine(link, clock, sound, view, {}, {});
     engine.startUpInitialise();
     if (arcsecPerPixel) {
-        engine.settings.pixel_scale = 1.0;
-        engine.settings.arcsecperpixel = *arcsecPerPixel;
+        engine.editSettings().pixel_scale = 1.0;
+        engine.editSettings().arcsecperpixel = *arcsecPerPixel;
     }
 
     clock.now = startClock;
-    engine.clearMinuteMarks();
-    engine.armRecording();
-    engine.markRecordingStart();
+    engine.startRecording();
 
     TableRun run;
     for (std::size_t k = first; k < first + count; ++k) {
@@ -113,16 +111,16 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
         link.raise(recording.samples[k]);
         engine.Timer1_Timer();
         if (k == first) {
-            run.firstX = engine.rec.x_val;
-            run.firstY = engine.rec.y_val;
-            run.firstSequence = engine.rec.sequence_num;
+            run.firstX = engine.recording().x_val;
+            run.firstY = engine.recording().y_val;
+            run.firstSequence = engine.recording().sequence_num;
         }
     }
 
-    const Statistics &s = engine.stats;
+    const Statistics &s = engine.statistics();
     run.part.firstSample = int(first) + 1;
-    run.part.samples = engine.rec.i;
-    run.lastSequence = engine.rec.sequence_num;
+    run.part.samples = engine.sampleCount();
+    run.lastSequence = engine.recording().sequence_num;
     run.part.sequences = run.part.samples > 0 ? run.lastSequence - run.firstSequence + 1 : 0;
     if (recording.timed() && count > 0)
         run.part.seconds = secondsBetween(times[first], times[first + count - 1]);
@@ -130,10 +128,10 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     run.part.y = {s.y_rms, s.yp_pk, s.yn_pk, s.y_max_up, s.y_max_down};
     run.sumXSq = s.sum_x_sq;
     run.sumYSq = s.sum_y_sq;
-    run.lastX = engine.rec.x_val;
-    run.lastY = engine.rec.y_val;
+    run.lastX = engine.recording().x_val;
+    run.lastY = engine.recording().y_val;
     if (tableDone)
-        tableDone(engine.track_data, engine.rec.i, run.part.firstSample);
+        tableDone(engine.track_data(), engine.sampleCount(), run.part.firstSample);
     return run;
 }
 
