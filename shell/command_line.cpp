@@ -32,6 +32,7 @@ Examples:
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
+  velmora --serve 0.0.0.0:8080 --serve-token night42
   velmora --link replay:PHD2_GuideLog_2026-12-15_051230.txt --axes radec
   velmora --report PHD2_GuideLog_2026-12-15_051230.txt --out night-graphs
 )";
@@ -199,10 +200,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                   QStringLiteral("a PHD2 guide log's columns for X and Y: camera (dx, dy; the "
                                                  "default) or radec (RARawDistance, DECRawDistance)"),
                                   QStringLiteral("AXES"));
+    const QCommandLineOption serve(QStringLiteral("serve"),
+                                   QStringLiteral("serve a read-only live page at http://ADDRESS:PORT/ (default "
+                                                  "address 127.0.0.1: this computer only; 0.0.0.0: every network "
+                                                  "interface, for a phone on the same network)"),
+                                   QStringLiteral("[ADDRESS:]PORT"));
+    const QCommandLineOption serveToken(QStringLiteral("serve-token"),
+                                        QStringLiteral("the live page asks for this token (in its address or a cookie)"),
+                                        QStringLiteral("TOKEN"));
     const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
                                   QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
     parser.addOptions(
-        {link, cycle, seed, axes,
+        {link, cycle, seed, serve, serveToken, axes,
          QCommandLineOption(reportNames[0],
                             QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
                                            "data file and exit (no window, no display needed)"),
@@ -277,6 +286,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
                             .arg(parser.value(seed)));
         result.link.seed = value;
+    }
+    if (parser.isSet(serve)) {
+        if (result.report)
+            return fail(QStringLiteral("--serve applies to a recording in the window, not to --report."));
+        if (const QString error = parseServeAddress(parser.value(serve), result.serve); !error.isEmpty())
+            return fail(error);
+    }
+    if (parser.isSet(serveToken)) {
+        if (!result.serve.enabled)
+            return fail(QStringLiteral("--serve-token applies to the live page: give --serve too."));
+        if (parser.value(serveToken).isEmpty())
+            return fail(QStringLiteral("--serve-token needs a token."));
+        result.serve.token = parser.value(serveToken);
     }
     if (result.report) {
         result.report->axes = result.link.axes;

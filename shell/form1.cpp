@@ -135,6 +135,11 @@ void Form1::buildControls()
     m_linkStatus = new QLabel(this);
     m_linkStatus->setAccessibleName("Guider link status");
     statusBar()->addWidget(m_linkStatus, 1);
+    m_livePage = new QLabel(this);
+    m_livePage->setAccessibleName("Live page address");
+    m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_livePage->hide();
+    statusBar()->addPermanentWidget(m_livePage);
     statusBar()->setSizeGripEnabled(false);
 
     // The client area below the menu bar stands at a fixed place on the screen (the frame
@@ -330,6 +335,12 @@ void Form1::refreshLinkStatus()
     const QString text = statusLineText();
     m_linkStatus->setText(text);
     m_linkStatus->setToolTip(text);
+}
+
+void Form1::setLivePageText(const QString &text)
+{
+    m_livePage->setText(text);
+    m_livePage->setVisible(!text.isEmpty());
 }
 
 } // namespace velmora

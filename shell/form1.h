@@ -49,6 +49,8 @@ public:
     QString linkStatusText() const;
     /// The whole status line: the link, then what became of the night's recordings.
     QString statusLineText() const;
+    /// The live page's address (or why it is not there), at the right of the status line.
+    void setLivePageText(const QString &text);
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -73,6 +75,7 @@ private:
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
     QLabel *m_linkStatus = nullptr;
+    QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     QString m_recordingNote;  ///< where the night's samples went
     QStringList m_savedTonight; ///< files saved automatically since Start Recording

@@ -1,5 +1,7 @@
 #include "command_line.h"
+#include "form1.h"
 #include "link_factory.h"
+#include "live_page.h"
 #include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -55,7 +58,17 @@ int main(int argc, char *argv[])
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    // The live page listens only when asked; failing to listen leaves the program running.
+    std::unique_ptr<velmora::LivePage> livePage;
+    QString livePageText;
+    if (commandLine.serve.enabled) {
+        livePage = std::make_unique<velmora::LivePage>(velmora, commandLine.serve);
+        livePageText = livePage->start();
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(livePageText));
+    }
     if (!velmora.start())
         return 0;
+    if (velmora::Form1 *form = velmora.mainWindow())
+        form->setLivePageText(livePageText);
     return QApplication::exec();
 }

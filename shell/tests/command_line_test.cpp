@@ -143,7 +143,8 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
                              "--help", "--version", "-platform", "sim", "phd2:HOST[:PORT]",
                              "replay:FILE", "velmora --link sim --guide-cycle 0.2 --seed 7", "velmora --link phd2\n",
                              "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt", "--axes <AXES>",
-                             "--report <FILE>", "--json", "--out <DIR>", "--arcsec-per-pixel <N>", "--arcsec "})
+                             "--report <FILE>", "--json", "--out <DIR>", "--arcsec-per-pixel <N>", "--arcsec ",
+                             "--serve <[ADDRESS:]PORT>", "--serve-token <TOKEN>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
 }
 
@@ -176,4 +177,48 @@ TEST(CommandLine, VersionIsAskedForAlone)
     EXPECT_TRUE(parse({"--version"}).showVersion);
     EXPECT_TRUE(parse({"-v"}).showVersion);
     EXPECT_FALSE(parse({}).showVersion);
+}
+
+TEST(CommandLine, TheLivePageListensOnlyWhereAsked)
+{
+    const struct {
+        QStringList arguments;
+        bool enabled;
+        QString address;
+        quint16 port;
+        QString token;
+    } cases[] = {
+        {{}, false, "127.0.0.1", 0, ""},
+        {{"--serve", "8080"}, true, "127.0.0.1", 8080, ""},
+        {{"--serve", "0.0.0.0:8080"}, true, "0.0.0.0", 8080, ""},
+        {{"--serve", "192.168.1.20:80", "--serve-token", "night 42"}, true, "192.168.1.20", 80, "night 42"},
+        {{"--serve", "localhost:65535"}, true, "127.0.0.1", 65535, ""},
+        {{"--serve", "[::]:8080"}, true, "::", 8080, ""},
+        {{"--serve", "[::1]:1"}, true, "::1", 1, ""},
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string where = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.error.toStdString(), "") << where;
+        EXPECT_EQ(line.serve.enabled, c.enabled) << where;
+        EXPECT_EQ(line.serve.address.toString().toStdString(), c.address.toStdString()) << where;
+        EXPECT_EQ(line.serve.port, c.port) << where;
+        EXPECT_EQ(line.serve.token.toStdString(), c.token.toStdString()) << where;
+    }
+
+    const std::pair<QStringList, QString> refused[] = {
+        {{"--serve", "0"}, "Bad --serve port '0': give a number from 1 to 65535."},
+        {{"--serve", "65536"}, "Bad --serve port '65536': give a number from 1 to 65535."},
+        {{"--serve", "0.0.0.0:"}, "Bad --serve port '': give a number from 1 to 65535."},
+        {{"--serve", "web"}, "Bad --serve port 'web': give a number from 1 to 65535."},
+        {{"--serve", "telescope.local:8080"},
+         "Bad --serve address 'telescope.local': give this computer's IP address, 0.0.0.0 for every interface, "
+         "or leave it out for this computer only."},
+        {{"--serve", "[::1]8080"}, "Bad --serve '[::1]8080': write an IPv6 address as [ADDRESS]:PORT."},
+        {{"--serve-token", "x"}, "--serve-token applies to the live page: give --serve too."},
+        {{"--serve", "8080", "--serve-token", ""}, "--serve-token needs a token."},
+        {{"--report", "night.txt", "--serve", "8080"}, "--serve applies to a recording in the window, not to --report."},
+    };
+    for (const auto &[arguments, message] : refused)
+        EXPECT_EQ(parse(arguments).error.toStdString(), message.toStdString()) << arguments.join(' ').toStdString();
 }
