@@ -37,7 +37,7 @@ struct Program {
     Link &link;
     GraphState graphs;       ///< graph settings and window memory
     PollingTimer *pollingTimer = nullptr; ///< Timer1, once the main window exists
-    RecordingFiles *recordingFiles = nullptr; ///< the journal and the night's files, when the run keeps them
+    RecordingFiles *recordingFiles = nullptr; ///< the journal and the night's files; set by VelmoraApp
 
     WindowHolder<Form1> form1;
     WindowHolder<Form2> form2;

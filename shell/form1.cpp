@@ -199,7 +199,7 @@ void Form1::End_Recording_Click()
 {
     setRecordingButtons(false);
     Timer1.stop();
-    if (!m_savedTonight.isEmpty() && m_program.recordingFiles) {
+    if (!m_savedTonight.isEmpty()) {
         m_recordingNote = QString("Saved automatically in %1: %2")
                               .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
         refreshLinkStatus();
@@ -228,11 +228,7 @@ void Form1::recordingFull()
 void Form1::rollOver()
 {
     m_tableFull = false;
-    RecordingFiles *files = m_program.recordingFiles;
-    if (!files) {
-        endFullRecordingAndAsk();
-        return;
-    }
+    RecordingFiles *files = m_program.recordingFiles; // always there: VelmoraApp makes Form1
     // Saved like End Recording's YES would, but to a file of its own beside the journal; then a
     // new recording starts as Start Recording would, while the timer goes on.
     TrackingEngine &engine = m_program.engine;
@@ -253,23 +249,6 @@ void Form1::rollOver()
     rememberGraphsAfterRecording(m_program);
     engine.startRecording();
     openGraphsForRecording(m_program);
-}
-
-void Form1::endFullRecordingAndAsk()
-{
-    // Without a folder for the night's files the recording ends, as a person must save it.
-    Timer1.stop();
-    QTimer::singleShot(0, this, [this] {
-        if (!m_end->isEnabled())
-            return;
-        m_program.services.messageBox.show(
-            this,
-            QString("The recording holds %1 samples, as many as one recording can. It has been ended so that "
-                    "its samples can be saved.")
-                .arg(m_program.engine.track_data().rows()),
-            "Recording Full");
-        End_Recording_Click();
-    });
 }
 
 void Form1::mnuSetup_Click() { openSetupDialog(m_program); }
@@ -323,7 +302,7 @@ QString Form1::linkStatusText() const
 QString Form1::statusLineText() const
 {
     QStringList parts{linkStatusText()};
-    if (m_program.recordingFiles && !m_program.recordingFiles->problem().isEmpty())
+    if (!m_program.recordingFiles->problem().isEmpty())
         parts << m_program.recordingFiles->problem();
     if (!m_recordingNote.isEmpty())
         parts << m_recordingNote;

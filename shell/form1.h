@@ -64,7 +64,6 @@ private:
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
     void rollOver();
-    void endFullRecordingAndAsk();
 
     Program &m_program;
     QTimer Timer1;
