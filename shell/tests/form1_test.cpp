@@ -437,6 +437,41 @@ private slots:
         QVERIFY(run.recordings("journal-*.txt").isEmpty());
     }
 
+    void aWholeNightOf40000SamplesLeavesThreeCompleteFiles()
+    {
+        // The table's real size: two full tables saved by themselves, the rest by End Recording.
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        for (int n = 1; n <= 40000; ++n) {
+            run.clock.now += 1;
+            run.link->add(0.001 * (n % 1000), -0.5);
+            run.form().Timer1_Timer();
+        }
+        QTest::qWait(20);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(run.messageBox.shown.empty());
+        QCOMPARE(run.app->engine().sampleCount(), 10000);
+        run.saveDialog.answers = {run.path("dawn")};
+        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        run.form().End_Recording_Click();
+
+        QStringList files = run.recordings("tracking-*.txt");
+        QCOMPARE(files.size(), 2);
+        files << "dawn.txt";
+        int expected[] = {15000, 15000, 10000};
+        if (files[0].contains("-2.txt")) // both began in the same second: "-2" is the later one
+            files.swapItemsAt(0, 1);
+        int first = 1;
+        for (int k = 0; k < 3; ++k) {
+            const QList<QByteArray> lines = contents(run.folder.filePath(files[k])).split('\n');
+            QCOMPARE(lines.size() - 1, expected[k]);
+            QCOMPARE(lines.front(), QByteArray::fromStdString(trackingDataLine(0.001f * float(first % 1000), -0.5f, 1)).chopped(1));
+            first += expected[k];
+        }
+        QVERIFY(run.recordings("journal-*").isEmpty());
+    }
+
     void theJournalHoldsEverySampleWhenTheTickReturns()
     {
         Run run;
