@@ -1,7 +1,6 @@
 // What the journal adds to the tick: the engine's tick with a new sample, without a journal and
 // with the file journal (a write and a flush into the system per sample, the disk sync in the
 // background), side by side in one process. The median and the slowest of many ticks.
-#include "fakes.h"
 #include "recording_files.h"
 #include "tracking_engine.h"
 
@@ -15,11 +14,33 @@
 #include <vector>
 
 using namespace velmora;
-using namespace velmora::test;
 
 namespace {
 
 constexpr int Ticks = 15000; // one whole table
+
+/// A guider with a fresh measurement at every tick.
+class EverReadyLink : public Link {
+public:
+    double x = 0, y = 0;
+    LinkRead get(int id) override
+    {
+        switch (id) {
+        case dispid::GuiderXError: return LinkRead::ok(x);
+        case dispid::GuiderYError: return LinkRead::ok(y);
+        case dispid::Temperature: return LinkRead::ok(-5.0);
+        default: return LinkRead::ok(true); // both readiness flags
+        }
+    }
+    LinkWrite set(int, const LinkValue &) override { return LinkWrite::ok(); }
+    std::string describe() const override { return "bench guider"; }
+};
+
+class StepClock : public Clock {
+public:
+    float now = 1000;
+    float seconds() override { return now; }
+};
 
 /// A view that takes the tick's effects and does nothing with them.
 class NoView : public TrackingView {
@@ -40,8 +61,8 @@ public:
 /// Wall-clock seconds of each of `Ticks` ticks with a new sample.
 std::vector<double> tickTimes(RecordingJournal *journal)
 {
-    ScriptedLink link;
-    ManualClock clock;
+    EverReadyLink link;
+    StepClock clock;
     NoSound sound;
     NoView view;
     TrackingEngine engine(link, clock, sound, view, "", "");
@@ -54,7 +75,8 @@ std::vector<double> tickTimes(RecordingJournal *journal)
     times.reserve(Ticks);
     for (int n = 1; n <= Ticks; ++n) {
         clock.now += 0.2f;
-        link.add(std::sin(n * 0.05) * 1.2, std::cos(n * 0.03) * 0.9);
+        link.x = std::sin(n * 0.05) * 1.2;
+        link.y = std::cos(n * 0.03) * 0.9;
         const auto start = std::chrono::steady_clock::now();
         engine.Timer1_Timer();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
