@@ -49,11 +49,14 @@ void QtSoundPlayer::play(const std::string &path)
 QtClock::QtClock(std::function<QDateTime()> now)
     : m_now(std::move(now)), m_startOfDay(m_now().date().startOfDay())
 {
+    m_steady.start();
 }
 
 float QtClock::seconds()
 {
     return float(m_startOfDay.msecsTo(m_now()) / 1000.0);
 }
+
+double QtClock::steadySeconds() { return double(m_steady.nsecsElapsed()) / 1e9; }
 
 } // namespace velmora

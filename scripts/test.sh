@@ -3,6 +3,7 @@
 # Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
+# The tests build as CI does: a compiler warning fails the build.
+VELMORA_WARNINGS_AS_ERRORS=ON scripts/setup-debian.sh
 cd build
 ctest --output-on-failure -j2 "$@"

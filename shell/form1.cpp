@@ -5,6 +5,7 @@
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
+#include "status_label.h"
 #include "tracking_data_file.h"
 #include "twips.h"
 
@@ -132,8 +133,8 @@ void Form1::buildControls()
     connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
 
     // The guider link's state, below the controls so they never move.
-    m_linkStatus = new QLabel(this);
-    m_linkStatus->setAccessibleName("Guider link status");
+    m_linkStatus = new StatusLabel(this);
+    m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
     statusBar()->addWidget(m_linkStatus, 1);
     m_livePage = new QLabel(this);
     m_livePage->setAccessibleName("Live page address");
@@ -164,7 +165,7 @@ bool Form1::Form_Load()
         // Say which link failed, unless the reason already does.
         const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
         m_program.services.messageBox.show(
-            this, what + "\n\nPress Continue to try again, or close the prompt to quit.",
+            this, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
             "Guider Not Reachable");
         firstPrompt = false;
     }
@@ -247,7 +248,7 @@ void Form1::rollOver()
     }
     engine.endRecording();
     rememberGraphsAfterRecording(m_program);
-    engine.startRecording();
+    engine.startRecording(false);
     openGraphsForRecording(m_program);
 }
 
@@ -311,9 +312,7 @@ QString Form1::statusLineText() const
 
 void Form1::refreshLinkStatus()
 {
-    const QString text = statusLineText();
-    m_linkStatus->setText(text);
-    m_linkStatus->setToolTip(text);
+    m_linkStatus->setFullText(statusLineText());
 }
 
 void Form1::setLivePageText(const QString &text)

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace velmora {
 
+class StatusLabel;
+
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
 /// the Setup command and the polling timer `Timer1`.
 class Form1 : public QMainWindow, public PollingTimer {
@@ -49,6 +51,8 @@ public:
     QString linkStatusText() const;
     /// The whole status line: the link, then what became of the night's recordings.
     QString statusLineText() const;
+    /// The status line itself (it may show that text shortened).
+    const StatusLabel *linkStatusLine() const { return m_linkStatus; }
     /// The live page's address (or why it is not there), at the right of the status line.
     void setLivePageText(const QString &text);
 
@@ -73,7 +77,7 @@ private:
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
-    QLabel *m_linkStatus = nullptr;
+    StatusLabel *m_linkStatus = nullptr;
     QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     QString m_recordingNote;  ///< where the night's samples went

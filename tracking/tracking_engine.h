@@ -44,9 +44,12 @@ public:
     void startUpInitialise();
 
     /// Starts a recording: no samples, sequence 1, the sums start afresh with the next tick,
-    /// and the gap before the first sample counts from now. The minute marks of every row go,
-    /// so a redraw never shows the marks of an earlier, longer recording.
-    void startRecording();
+    /// the link forgets the measurements it holds from before, and the gap before the first
+    /// sample counts from now. The minute marks of every row go, so a redraw never shows the
+    /// marks of an earlier, longer recording.
+    /// `dropEarlierSteps` false: the recording follows a full one at once, and the steps the
+    /// link holds belong to the night, so none is dropped.
+    void startRecording(bool dropEarlierSteps = true);
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
     /// Its journal stays unless the samples were saved or discarded.
     void endRecording();
@@ -95,6 +98,7 @@ private:
     RecordingJournal *m_journal = &m_noJournal;
     std::string m_rmsSound;
     std::string m_deviationSound;
+    double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
 };
