@@ -1,11 +1,19 @@
 #include "graph_canvas.h"
 
-#include "thick_line.h"
-
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <limits>
+
 namespace velmora {
+
+namespace {
+
+bool keepingOperations = false;
+
+} // namespace
+
+void GraphCanvas::keepOperations(bool keep) { keepingOperations = keep; }
 
 // The window manager draws title bars; the nearest colour the toolkit knows for the text of
 // an active title bar is the text on a selection.
@@ -29,16 +37,20 @@ void GraphCanvas::resize(QSize size)
     if (size == m_image.size())
         return;
     finishPainting();
+    m_dirty |= m_lines.flush();
     QImage bigger(size, QImage::Format_RGB32);
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
     m_image = std::move(bigger);
+    m_lines.imageResized();
+    m_lastEnd.reset();
     m_dirty = m_image.rect();
 }
 
 void GraphCanvas::clear()
 {
     finishPainting();
+    m_lines.discard();
     m_image.fill(m_background);
     m_ops.clear();
     m_dirty = m_image.rect();
@@ -47,28 +59,32 @@ void GraphCanvas::clear()
 const QImage &GraphCanvas::image()
 {
     finishPainting();
+    m_dirty |= m_lines.flush();
     return m_image;
 }
 
-QRect GraphCanvas::takeDirty() { return std::exchange(m_dirty, QRect()); }
-
-QPointF GraphCanvas::toPixels(float x, float y) const
+QRect GraphCanvas::takeDirty()
 {
-    const double px = (double(x) - m_scale.left) * m_image.width() / m_scale.width;
-    const double py = (double(y) - m_scale.top) * m_image.height() / m_scale.height;
-    return {px, py};
+    m_dirty |= m_lines.flush();
+    return std::exchange(m_dirty, QRect());
 }
 
 void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
 {
-    m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
     finishPainting(); // the line goes straight into the pixels
-    m_dirty |= drawThickLine(m_image, toPixels(x1, y1), toPixels(x2, y2), qRgb(colour.r, colour.g, colour.b));
+    const QPointF from = m_lastEnd && m_lastEnd->x == x1 && m_lastEnd->y == y1 ? m_lastEnd->pixels : toPixels(x1, y1);
+    const QPointF to = toPixels(x2, y2);
+    m_lastEnd = End{x2, y2, to};
+    m_lines.line(from, to, qRgb(colour.r, colour.g, colour.b));
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)
 {
-    m_ops.push_back(DrawOp::label(x, y, text));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::label(x, y, text));
+    m_dirty |= m_lines.flush(); // lines drawn before lie under the text
 
     const QPointF at = toPixels(x, y);
     const QString characters = QString::fromStdString(text);
@@ -80,20 +96,32 @@ void GraphCanvas::text(float x, float y, const std::string &text)
     m_dirty |= box.toAlignedRect();
 }
 
+double GraphCanvas::lastVisibleAbscissa() const
+{
+    // Kept operations must be complete; otherwise a line starting right of the lines' reach
+    // (2 pixels beyond the picture, plus a margin for rounding) leaves no pixel.
+    if (keepingOperations || !(m_scale.width > 0))
+        return std::numeric_limits<double>::infinity();
+    return m_scale.left + double(m_scale.width) * (m_image.width() + 4) / m_image.width();
+}
+
 QPainter &GraphCanvas::painter()
 {
-    if (!m_painter.isActive()) {
+    if (!m_painting) {
         m_painter.begin(&m_image);
         m_painter.setFont(m_font);
         m_painter.setPen(m_textColour);
+        m_painting = true;
     }
     return m_painter;
 }
 
 void GraphCanvas::finishPainting()
 {
-    if (m_painter.isActive())
+    if (m_painting) {
         m_painter.end();
+        m_painting = false;
+    }
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing_surface.h"
+#include "span_line_drawer.h"
 
 #include <QColor>
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -19,12 +21,16 @@ QColor graphBackgroundColour();
 QColor graphTextColour();
 
 /// A persistent picture with a user scale: what is drawn stays until it is cleared, whether
-/// the window that shows it is covered, hidden or minimized. Every operation is also kept,
-/// in user coordinates, so tests and reviews can read what was drawn since the last clear.
+/// the window that shows it is covered, hidden or minimized. When a test asks for it, every
+/// operation is also kept, in user coordinates, so it can read what was drawn since the last
+/// clear; the running program keeps none.
 class GraphCanvas : public DrawingSurface {
 public:
     GraphCanvas(QColor background, QColor textColour, QFont font);
     ~GraphCanvas() override;
+
+    /// Whether canvases keep their operations (for every canvas of the process; off at start).
+    static void keepOperations(bool keep);
 
     /// Fits the picture to a new pixel size, keeping what fits; new parts show the background.
     void resize(QSize size);
@@ -33,17 +39,26 @@ public:
 
     /// The picture, with every operation so far on it.
     const QImage &image();
-    /// The operations since the last clear, in order.
+    /// The operations since the last clear, in order, while operations are kept.
     const std::vector<DrawOp> &ops() const { return m_ops; }
     /// The part of the picture changed since the last call (empty when none).
     QRect takeDirty();
     /// Where a point in user coordinates lands in the picture.
-    QPointF toPixels(float x, float y) const;
+    QPointF toPixels(float x, float y) const
+    {
+        return {(double(x) - m_scale.left) * m_image.width() / m_scale.width,
+                (double(y) - m_scale.top) * m_image.height() / m_scale.height};
+    }
 
-    void setScale(const UserScale &scale) override { m_scale = scale; }
+    void setScale(const UserScale &scale) override
+    {
+        m_scale = scale;
+        m_lastEnd.reset();
+    }
     UserScale scale() const override { return m_scale; }
     void line(float x1, float y1, float x2, float y2, Rgb colour) override;
     void text(float x, float y, const std::string &text) override;
+    double lastVisibleAbscissa() const override;
 
 private:
     QPainter &painter();
@@ -51,12 +66,20 @@ private:
 
     QImage m_image;
     QPainter m_painter;
+    bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;
     QFont m_font;
     QFontMetricsF m_metrics;
     UserScale m_scale;
     std::vector<DrawOp> m_ops;
+    SpanLineDrawer m_lines{m_image};
     QRect m_dirty;
+    /// The last line's second end, and where it landed: the next line of a curve starts there.
+    struct End {
+        float x, y;
+        QPointF pixels;
+    };
+    std::optional<End> m_lastEnd;
 };
 
 } // namespace velmora

@@ -30,16 +30,20 @@ QString QtFileSaveDialog::choose(QWidget *parent, const SaveDialogRequest &reque
     return dialog.selectedFiles().constFirst();
 }
 
-QtSoundPlayer::QtSoundPlayer() : m_effect(std::make_unique<QSoundEffect>()) {}
+// The sound system is set up at the first sound, not at start-up.
+QtSoundPlayer::QtSoundPlayer() = default;
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
 void QtSoundPlayer::play(const std::string &path)
 {
-    m_effect->stop();
+    if (m_effect)
+        m_effect->stop();
     const QString file = QString::fromStdString(path);
     if (!QFileInfo::exists(file))
         return;
+    if (!m_effect)
+        m_effect = std::make_unique<QSoundEffect>();
     const QUrl url = QUrl::fromLocalFile(file);
     if (m_effect->source() != url)
         m_effect->setSource(url);

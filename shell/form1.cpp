@@ -38,7 +38,6 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);
@@ -176,6 +175,8 @@ bool Form1::Form_Load()
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
     refreshLinkStatus();
+    // Decoding the icon loads the image readers: not before the start-up prompt is up.
+    setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
     offerLeftRecordings(m_program, this);
     return true;
 }

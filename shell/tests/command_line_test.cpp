@@ -62,6 +62,10 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link"}, "Missing value after '--link'"},
         {{"--link", "indi"}, "Unknown link 'indi'"},
         {{"--link", "sim:fast"}, "Unknown link 'sim:fast'"},
+#ifndef _WIN32
+        {{"--link", "maxim"}, "--link maxim reads MaxIm's automation object, which exists only on Windows"},
+        {{"--link", "MaxIm"}, "exists only on Windows"},
+#endif
         {{"--link", "replay:"}, "--link replay needs a file"},
         {{"--link", "phd2:"}, "the host is missing"},
         {{"--link", "phd2:host:"}, "the port is missing"},
@@ -146,6 +150,11 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
                              "--report <FILE>", "--json", "--out <DIR>", "--arcsec-per-pixel <N>", "--arcsec ",
                              "--serve <[ADDRESS:]PORT>", "--serve-token <TOKEN>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+#ifndef _WIN32
+    // MaxIm's automation object exists only on Windows: elsewhere the help does not offer it.
+    EXPECT_FALSE(help.contains(QStringLiteral("maxim"), Qt::CaseInsensitive));
+    EXPECT_TRUE(help.contains(QStringLiteral("sim (default)")));
+#endif
 }
 
 TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit)

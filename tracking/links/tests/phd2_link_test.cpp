@@ -414,7 +414,7 @@ void Phd2LinkTest::aRecordingHoldsOnlyTheStepsSentAfterItsStart()
         rig.tick();
     QCOMPARE(rig.samples(), Rig::storedAs({{0.3, 0.3}, {0.4, 0.4}}));
     QCOMPARE(rig.view.text[Box::Text2], patternFormat(0.4f, "#.###"));
-    QCOMPARE(rig.engine->rec.sequence_num, 1);
+    QCOMPARE(rig.engine->recording().sequence_num, 1);
 }
 
 QTEST_GUILESS_MAIN(Phd2LinkTest)
