@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache python3
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   libgtest-dev qt6-charts-dev libqt6opengl6-dev libxcb1-dev
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng

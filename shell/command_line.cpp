@@ -294,7 +294,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         const double seconds = parser.value(cycle).toDouble(&ok);
         if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))
             return fail(QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
-                            .arg(parser.value(cycle)).arg(MinGuideCycleSeconds).arg(MaxGuideCycleSeconds));
+                            .arg(parser.value(cycle), QString::number(MinGuideCycleSeconds),
+                                 QString::number(MaxGuideCycleSeconds))); // one pass: the value may hold "%2"
         result.link.guideCycleSeconds = seconds;
         result.link.guideCycleGiven = true;
     }

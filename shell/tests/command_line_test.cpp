@@ -79,6 +79,7 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--guide-cycle", "nan"}, "Bad guide cycle 'nan'"},
         {{"--guide-cycle", "inf"}, "Bad guide cycle 'inf'"},
         {{"--guide-cycle", "7200"}, "Bad guide cycle '7200'"},
+        {{"--guide-cycle", "%2"}, "Bad guide cycle '%2': give seconds from 0.01 to 3600."},
         {{"--seed", "-1"}, "Bad seed '-1'"},
         {{"--seed", "1.5"}, "Bad seed '1.5'"},
         {{"--seed", "4294967296"}, "Bad seed '4294967296'"},
