@@ -247,9 +247,8 @@ void Form1::rollOver()
                                   "offered at the next start. A new recording goes on.")
                               .arg(saved.path.isEmpty() ? files->folder() : saved.path, saved.problem, journal);
     }
-    engine.endRecording();
     rememberGraphsAfterRecording(m_program);
-    engine.startRecording(false);
+    engine.rollOverRecording();
     openGraphsForRecording(m_program);
 }
 
@@ -290,15 +289,28 @@ void Form1::setLinkProblem(const QString &problem)
     refreshLinkStatus();
 }
 
+bool Form1::statusShowsAlarm() const { return recording() && m_program.engine.noDataAlarm().active(); }
+
+void Form1::noDataAlarmChanged() { refreshLinkStatus(); }
+
 QString Form1::linkStatusText() const
 {
     // The link's own words carry more (a countdown, a reason) than a failed read does.
-    const QString status = QString::fromStdString(m_program.link.statusText());
-    if (!status.isEmpty())
-        return status;
-    if (!m_linkProblem.isEmpty())
-        return m_linkProblem;
-    return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
+    QString link = QString::fromStdString(m_program.link.statusText());
+    if (link.isEmpty())
+        link = m_linkProblem;
+    // The alarm first, with the guider's state in its own words; then the link's trouble.
+    QStringList parts;
+    const TrackingEngine &engine = m_program.engine;
+    if (recording())
+        parts << QString::fromStdString(engine.watchText());
+    if (!statusShowsAlarm())
+        parts << QString::fromStdString(engine.guiderStateLine());
+    parts << link;
+    parts.removeAll(QString());
+    if (parts.isEmpty())
+        return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
+    return parts.join("; ");
 }
 
 QString Form1::statusLineText() const
@@ -314,6 +326,14 @@ QString Form1::statusLineText() const
 void Form1::refreshLinkStatus()
 {
     m_linkStatus->setFullText(statusLineText());
+    // A plain, visible warning while no measurement comes.
+    const bool alarm = statusShowsAlarm();
+    if (m_linkStatus->property("alarm").toBool() != alarm) {
+        m_linkStatus->setProperty("alarm", alarm);
+        m_linkStatus->setStyleSheet(alarm ? "QLabel { color: white; background: #b00000; font-weight: bold; "
+                                            "padding: 1px 4px; }"
+                                          : QString());
+    }
 }
 
 void Form1::setLivePageText(const QString &text)

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "desktop_notifier.h"
 #include "form1.h"
 #include "link_factory.h"
 #include "live_page.h"
@@ -57,7 +58,8 @@ int main(int argc, char *argv[])
     velmora::QtClock clock;
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
-    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    velmora::DBusNotifier notifier;
+    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
     // The live page listens only when asked; failing to listen leaves the program running.
     std::unique_ptr<velmora::LivePage> livePage;
     QString livePageText;

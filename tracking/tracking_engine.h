@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link.h"
+#include "no_data_alarm.h"
 #include "recording_journal.h"
 #include "sample_table.h"
 #include "services.h"
@@ -47,12 +48,14 @@ public:
     /// the link forgets the measurements it holds from before, and the gap before the first
     /// sample counts from now. The minute marks of every row go, so a redraw never shows the
     /// marks of an earlier, longer recording.
-    /// `dropEarlierSteps` false: the recording follows a full one at once, and the steps the
-    /// link holds belong to the night, so none is dropped.
-    void startRecording(bool dropEarlierSteps = true);
+    void startRecording();
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
     /// Its journal stays unless the samples were saved or discarded.
     void endRecording();
+    /// The table is full and its samples were saved (or stay in the journal): a new recording
+    /// follows at once, as Start Recording's would, but as the same night's watch: the link
+    /// keeps the steps it holds and the no-measurement alarm goes on counting.
+    void rollOverRecording();
     /// The samples were discarded: the next tick starts the sums afresh; the journal goes.
     void discardRecording();
     /// The samples are saved in a file: the journal goes.
@@ -68,9 +71,23 @@ public:
     /// True when alerts may fire at this sample count.
     bool alertGateOpen() const;
 
+    /// Sets up the no-measurement alarm and its sound; until then it is off.
+    void setNoDataAlarm(NoDataAlarmSettings settings, std::string soundPath);
+    const NoDataAlarm &noDataAlarm() const { return m_alarm; }
+    /// The watch's word for the status line now: the alarm while it lasts, then for a while
+    /// that measurements are back; empty otherwise.
+    std::string watchText() const;
+    /// What the guider is doing and since when; empty while it measures as usual.
+    std::string guiderStateLine() const;
+
+    /// How long the status line says that measurements are back.
+    static constexpr double RecoveryNoteSeconds = 60;
+
 private:
     friend struct test::EngineProbe;
 
+    /// What every new recording starts with: an empty table, sequence 1, a fresh journal.
+    void beginRecording();
     bool readMeasurement(float &x, float &y);
     void takeMeasurement(float x, float y);
     void firstSampleResetX();
@@ -83,6 +100,8 @@ private:
     void draw_line();
     void showTemperature();
     void reportLink(const std::string &problem);
+    void watch(bool measured);
+    void tellAlarm(AlarmChange change);
     std::optional<bool> readFlag(int dispatchId);
 
     LiveSettings m_settings;
@@ -98,6 +117,8 @@ private:
     RecordingJournal *m_journal = &m_noJournal;
     std::string m_rmsSound;
     std::string m_deviationSound;
+    std::string m_alarmSound;
+    NoDataAlarm m_alarm;
     double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick

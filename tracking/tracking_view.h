@@ -1,5 +1,7 @@
 #pragma once
 
+#include "no_data_alarm.h"
+
 #include <string>
 
 namespace velmora {
@@ -41,6 +43,13 @@ public:
     /// The sample table is full (its last row was just taken, or a measurement found no room):
     /// the recording must make room before the next measurement.
     virtual void sampleTableFull() = 0;
+    /// The no-measurement alarm changed; `text` is what the status line says now (the alarm,
+    /// or that measurements are back; empty when it was cleared).
+    virtual void noDataAlarm(AlarmChange change, const std::string &text)
+    {
+        (void)change;
+        (void)text;
+    }
 };
 
 } // namespace velmora

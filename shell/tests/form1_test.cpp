@@ -3,6 +3,7 @@
 #include "form2.h"
 #include "full_folder.h"
 #include "graph_window.h"
+#include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
@@ -39,7 +40,7 @@ struct Run : FakeServices {
 
     /// `installed`: the folders of an installed program, each apart from the program's.
     /// `tableRows`: a small table fills after a few measurements.
-    explicit Run(bool installed = false, int tableRows = SampleTable::Rows)
+    explicit Run(bool installed = false, WatchSetup watch = {}, int tableRows = SampleTable::Rows)
     {
         if (installed)
             services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
@@ -47,7 +48,7 @@ struct Run : FakeServices {
                                 folder.filePath("data/velmora")};
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted), tableRows);
+        app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch, tableRows);
     }
 
     bool start()
@@ -439,7 +440,7 @@ private slots:
 
     void aFullTableIsSavedBesideTheJournalAndTheRecordingGoesOn()
     {
-        Run run(false, 5);
+        Run run(false, {}, 5);
         QVERIFY(run.start());
         run.form().Start_recording_Click();
         for (int n = 1; n <= 12; ++n) {
@@ -642,6 +643,90 @@ private slots:
         run.link->failing.clear();
         run.form().Timer1_Timer();
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
+    }
+
+    void theStatusLineRaisesTheAlarmAndSaysWhenMeasurementsAreBack()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier});
+        LivePage page(*run.app, ServeOptions{}); // not listening: its data is enough here
+        const auto pageData = [&page] { return QString::fromStdString(page.feed().answer("", 0)); };
+        QVERIFY(run.start());
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
+        run.form().Start_recording_Click();
+        run.measure(0.1, 0.1);
+        const StatusLabel *status = run.form().linkStatusLine();
+
+        // The guider loses its star: said at once, with since when.
+        run.link->state = {"star lost", " at frame 812", 0};
+        run.form().Timer1_Timer();
+        QCOMPARE(status->fullText(), QString("Scripted guider: star lost at frame 812 (since 22:40:02)"));
+        const QString calm = status->styleSheet();
+
+        // 45 s without a measurement: the alarm, its sound, a notification, a visible warning.
+        for (int second = 0; second < 45; ++second) {
+            run.clock.now += 1;
+            run.link->state.ageSeconds += 1;
+            run.form().Timer1_Timer();
+        }
+        QCOMPARE(status->fullText(), QString::fromUtf8("No guider measurement for 45 s \u2014 star lost at 22:40:02"));
+        QVERIFY(run.form().statusShowsAlarm());
+        QVERIFY(status->styleSheet() != calm);
+        QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
+        QCOMPARE(notifier.calls, QStringList{QString::fromUtf8(
+                                     "show Guiding has stopped: No guider measurement for 31 s \u2014 star lost at 22:40:02")});
+        QCOMPARE(run.text(Box::rmstext), QString("OKAY")); // the alert boxes keep their last word
+        QVERIFY2(pageData().contains("No guider measurement for 45 s"), qPrintable(pageData())); // the live page too
+        QVERIFY(pageData().contains("star lost at frame 812"));
+
+        // The first measurement ends it and says so; the warning goes.
+        run.link->state = {};
+        run.measure(0.2, 0.2);
+        QCOMPARE(status->fullText(), QString("Guider measurements back at 22:40:49, after 47 s without"));
+        QVERIFY(!run.form().statusShowsAlarm());
+        QCOMPARE(status->styleSheet(), calm);
+        QCOMPARE(notifier.calls.last(), QString("show Guiding is back: Guider measurements back at 22:40:49, after 47 s without"));
+        QCOMPARE(run.sound.played.size(), 1);
+        QVERIFY(!pageData().contains("No guider measurement"));
+    }
+
+    void aFullTableRollsOverAndTheAlarmGoesOnCounting()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier}, 3);
+        QVERIFY(run.start());
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
+        run.form().Start_recording_Click();
+        for (int n = 1; n <= 3; ++n)
+            run.measure(0.125 * n, -0.5); // the third fills the table: 22:40:06
+        QCOMPARE(run.recordings("tracking-*.txt").size(), 1);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
+        QVERIFY(run.form().recording());
+
+        // The silence counts from the last measurement of the full recording, not from the new
+        // recording's start, and raises the alarm with its sound and notification.
+        for (int second = 0; second < 31; ++second) {
+            run.clock.now += 1;
+            run.form().Timer1_Timer();
+        }
+        QVERIFY(run.form().statusShowsAlarm());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
+        const QString alarm = QString::fromUtf8("No guider measurement for 31 s \u2014 the last one came at 22:40:06");
+        QVERIFY2(run.form().linkStatusLine()->fullText().startsWith(alarm),
+                 qPrintable(run.form().linkStatusLine()->fullText()));
+        QCOMPARE(notifier.calls.size(), 1);
+
+        // Measurements come back into the new recording and its journal; after such a gap they
+        // begin a new guiding sequence.
+        run.measure(0.5, -0.5);
+        QVERIFY(!run.form().statusShowsAlarm());
+        QCOMPARE(run.app->engine().sampleCount(), 1);
+        QCOMPARE(contents(run.journal()), QByteArray::fromStdString(trackingDataLine(0.5f, -0.5f, 2)));
+        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
+        run.form().End_Recording_Click();
     }
 
     void theStatusLineShowsEveryTextAndReadsItAloud()
