@@ -2,9 +2,42 @@
 
 #include "thick_line.h"
 
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace velmora {
 
+namespace {
+
+// A dash and the gap after it, along the line, in pixels (the 3-pixel brush widens both ends).
+constexpr double DashOn = 8, DashPeriod = 15;
+
+/// The part of a line inside a rectangle, as fractions of its length (first > second when
+/// it misses the rectangle).
+std::pair<double, double> insideRect(const QLineF &line, const QRectF &rect)
+{
+    double first = 0, second = 1;
+    const auto clip = [&](double towards, double room) {
+        if (towards == 0)
+            return room >= 0;
+        const double t = room / towards;
+        if (towards < 0)
+            first = std::max(first, t);
+        else
+            second = std::min(second, t);
+        return true;
+    };
+    const double dx = line.dx(), dy = line.dy();
+    if (!clip(-dx, line.x1() - rect.left()) || !clip(dx, rect.right() - line.x1()) || !clip(-dy, line.y1() - rect.top())
+        || !clip(dy, rect.bottom() - line.y1()))
+        return {1, 0};
+    return {first, second};
+}
+
+} // namespace
 
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)
     : m_image(1, 1, QImage::Format_RGB32), m_background(background), m_textColour(textColour),
@@ -36,6 +69,14 @@ void GraphCanvas::clear()
     m_dirty = m_image.rect();
 }
 
+void GraphCanvas::setColours(QColor background, QColor textColour, bool night)
+{
+    finishPainting(); // the next text takes the new colour
+    m_background = background;
+    m_textColour = textColour;
+    m_night = night;
+}
+
 const QImage &GraphCanvas::image()
 {
     finishPainting();
@@ -55,7 +96,39 @@ void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
 {
     m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
     finishPainting(); // the line goes straight into the pixels
-    m_dirty |= drawThickLine(m_image, toPixels(x1, y1), toPixels(x2, y2), qRgb(colour.r, colour.g, colour.b));
+    const LineStyle style = m_night ? nightLineStyle(colour) : LineStyle{colour};
+    const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
+    if (style.dashed)
+        dashedLine(toPixels(x1, y1), toPixels(x2, y2), pixel);
+    else
+        m_dirty |= drawThickLine(m_image, toPixels(x1, y1), toPixels(x2, y2), pixel);
+}
+
+void GraphCanvas::dashedLine(QPointF from, QPointF to, QRgb colour)
+{
+    if (from != m_dashEnd)
+        m_dashPhase = 0; // a new curve starts its pattern afresh
+    m_dashEnd = to;
+    const QLineF line(from, to);
+    const double length = line.length();
+    if (!std::isfinite(length))
+        return;
+    if (length == 0) {
+        if (m_dashPhase < DashOn)
+            m_dirty |= drawThickLine(m_image, from, to, colour);
+        return;
+    }
+    // Only the part near the picture is walked, so a wild value cannot make the walk long.
+    const auto [first, second] = insideRect(line, QRectF(m_image.rect()).adjusted(-4, -4, 4, 4));
+    for (double at = first * length, end = second * length; at < end;) {
+        const double inPeriod = std::fmod(m_dashPhase + at, DashPeriod);
+        const bool on = inPeriod < DashOn;
+        const double next = std::min(end, at + (on ? DashOn : DashPeriod) - inPeriod);
+        if (on)
+            m_dirty |= drawThickLine(m_image, line.pointAt(at / length), line.pointAt(next / length), colour);
+        at = next;
+    }
+    m_dashPhase = std::fmod(m_dashPhase + length, DashPeriod);
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)

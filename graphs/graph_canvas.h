@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing_surface.h"
+#include "night_graph.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,6 +26,9 @@ public:
     void resize(QSize size);
     /// Erases the picture and the kept operations.
     void clear();
+    /// The colours of what is drawn from the next clear on: background, text and, at night,
+    /// every line through nightLineStyle. The kept operations keep the figure's colours.
+    void setColours(QColor background, QColor textColour, bool night);
 
     /// The picture, with every operation so far on it.
     const QImage &image();
@@ -43,10 +47,15 @@ public:
 private:
     QPainter &painter();
     void finishPainting();
+    /// A dashed line whose pattern goes on along a curve drawn segment by segment.
+    void dashedLine(QPointF from, QPointF to, QRgb colour);
 
     QImage m_image;
     QPainter m_painter;
     QColor m_background, m_textColour;
+    bool m_night = false;
+    double m_dashPhase = 0; ///< how far into the dash pattern the last dashed line ended
+    QPointF m_dashEnd{-1e9, -1e9};
     QFont m_font;
     QFontMetricsF m_metrics;
     UserScale m_scale;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "night_vision.h"
 #include "services_qt.h"
 #include "tracking_engine.h"
 #include "tracking_state.h"
@@ -36,6 +37,7 @@ struct Program {
     Link &link;
     GraphState graphs;       ///< graph settings and window memory
     PollingTimer *pollingTimer = nullptr; ///< Timer1, once the main window exists
+    NightVision nightVision; ///< red-only windows; the graphs redraw when it switches
 
     WindowHolder<Form1> form1;
     WindowHolder<Form2> form2;

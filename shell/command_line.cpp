@@ -159,7 +159,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                   QStringLiteral("the simulator's random seed: the same seed gives the same run "
                                                  "(default: 1)"),
                                   QStringLiteral("N"));
-    parser.addOptions({link, cycle, seed, help, version});
+    const QCommandLineOption night(QStringLiteral("night"),
+                                   QStringLiteral("night vision: every window in dim reds on black (Ctrl+N "
+                                                  "switches it at any time; remembered for the next start)"));
+    parser.addOptions({link, cycle, seed, night, help, version});
 
     // The parser's own text, under the program's name rather than the path it was started by.
     QString text = parser.helpText();
@@ -183,6 +186,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
 
+    result.night = parser.isSet(night);
     if (parser.isSet(link)) {
         if (const QString error = parseLink(parser.value(link), result.link); !error.isEmpty())
             return fail(error);

@@ -5,6 +5,7 @@
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -44,6 +45,11 @@ int main(int argc, char *argv[])
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    // Night vision as it was left, beside the settings file; --night switches it on.
+    QSettings remembered(velmora::programPath(services.folders.settings, "velmora.conf"), QSettings::IniFormat);
+    velmora.program().nightVision.rememberIn(&remembered);
+    if (commandLine.night)
+        velmora.program().nightVision.setOn(true);
     if (!velmora.start())
         return 0;
     return QApplication::exec();

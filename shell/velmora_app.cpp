@@ -17,6 +17,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);
+    m_program.nightVision.installShortcut();
 }
 
 VelmoraApp::~VelmoraApp()
