@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
@@ -29,6 +31,13 @@ public:
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
     {
         return nightIcon(QProxyStyle::standardIcon(icon, option, widget));
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // Qt's text cursor inverts what lies under it; the night's own is painted instead.
+        if (metric == PM_TextCursorWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
 
@@ -76,6 +85,13 @@ void NightVision::rememberIn(QSettings *store)
 
 bool NightVision::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_on && watched->isWidgetType()) {
+        // A window part made at night is seen here before the style sheet touches it.
+        if (event->type() == QEvent::Polish)
+            keepDayPalette(static_cast<QWidget *>(watched));
+        else if (event->type() == QEvent::Paint && qobject_cast<QLineEdit *>(watched) && !m_paintingCursor)
+            return paintWithRedCursor(static_cast<QWidget *>(watched), event);
+    }
     // The override request comes first and keeps the key from other shortcuts; the press
     // itself toggles, once per press, whichever window of the program has the focus.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
@@ -93,12 +109,37 @@ bool NightVision::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void NightVision::keepDayPalette(QWidget *widget)
+{
+    if (!m_dayPalettes.contains(widget))
+        m_dayPalettes.insert(widget, {widget, widget->testAttribute(Qt::WA_SetPalette), widget->palette()});
+}
+
+bool NightVision::paintWithRedCursor(QWidget *lineEdit, QEvent *paint)
+{
+    m_paintingCursor = true;
+    QCoreApplication::sendEvent(lineEdit, paint); // the box as Qt paints it, without a cursor
+    m_paintingCursor = false;
+    const auto *edit = static_cast<QLineEdit *>(lineEdit);
+    if (edit->hasFocus() && !edit->isReadOnly()) {
+        // The cursor's rectangle reaches 5 pixels left of the insertion point.
+        const QRect around = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QPainter painter(lineEdit);
+        painter.fillRect(QRect(around.left() + 5, around.top(), 1, std::max(1, around.height() - 1)),
+                         qColour(NightWindowColours().emphasis));
+    }
+    return true;
+}
+
 void NightVision::applyToApplication(bool on)
 {
     if (!qApp)
         return;
     shown = on;
     if (on) {
+        m_dayPalettes.clear();
+        for (QWidget *widget : QApplication::allWidgets())
+            keepDayPalette(widget);
         m_dayStyle = QApplication::style()->name();
         m_dayPalette = QApplication::palette();
         m_dayStyleSheet = qApp->styleSheet();
@@ -111,6 +152,12 @@ void NightVision::applyToApplication(bool on)
         if (QStyle *day = QStyleFactory::create(m_dayStyle))
             QApplication::setStyle(day);
         QApplication::setPalette(m_dayPalette);
+        // The style sheet does not always give a window part its palette back.
+        for (const DayPalette &day : std::as_const(m_dayPalettes)) {
+            if (day.widget)
+                day.widget->setPalette(day.own ? day.palette : QPalette());
+        }
+        m_dayPalettes.clear();
     }
 }
 
@@ -159,7 +206,7 @@ QLineEdit:focus { border-color: EMPHASIS; }
 QLineEdit:read-only { background-color: ALTBASE; }
 QLineEdit:disabled { color: DISABLED; }
 QPushButton, QToolButton {
-  background-color: BUTTON; color: TEXT; border: 1px solid BORDER; border-radius: 3px; padding: 2px 8px; }
+  background-color: BUTTON; color: TEXT; border: 1px solid BORDER; border-radius: 3px; padding: 0px 2px; }
 QPushButton:default { border: 2px solid BORDER; }
 QPushButton:focus, QToolButton:focus { border-color: EMPHASIS; }
 QPushButton:pressed, QToolButton:pressed, QPushButton:checked, QToolButton:checked { background-color: HIGHLIGHT; }

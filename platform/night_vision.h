@@ -3,8 +3,10 @@
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QImage>
+#include <QHash>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 
 class QSettings;
@@ -40,6 +42,11 @@ protected:
 
 private:
     void applyToApplication(bool on);
+    /// Keeps a window part's own palette (or none) before the night's style sheet changes it.
+    void keepDayPalette(QWidget *widget);
+    /// Paints the text cursor of a line edit in red: Qt's own inverts the pixels under it,
+    /// which turns black into white.
+    bool paintWithRedCursor(QWidget *lineEdit, QEvent *paint);
 
     bool m_on = false;
     QSettings *m_store = nullptr;
@@ -47,6 +54,13 @@ private:
     QString m_dayStyle;
     QPalette m_dayPalette;
     QString m_dayStyleSheet;
+    struct DayPalette {
+        QPointer<QWidget> widget;
+        bool own = false; ///< set on the widget itself, not inherited
+        QPalette palette;
+    };
+    QHash<QWidget *, DayPalette> m_dayPalettes;
+    bool m_paintingCursor = false;
 };
 
 /// The application palette at night.

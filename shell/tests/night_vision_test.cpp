@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,6 +58,7 @@ struct Run : FakeServices {
             link->add(0.3 * std::sin(k / 5.0), 0.2 * std::cos(k / 7.0));
             form().Timer1_Timer();
         }
+        form().timer().stop(); // the ticks are driven by hand; the windows stay as they are
     }
 };
 
@@ -111,6 +115,7 @@ private slots:
         // Nothing here may reach the real home folder's settings.
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        QApplication::setCursorFlashTime(0); // a text cursor that does not blink between two pictures
     }
 
     void everyWindowIsBlackAndRedOnly()
@@ -186,15 +191,17 @@ private slots:
                        run.app->engine().sampleCount());
         QCOMPARE(x.canvas().ops(), fresh.ops);
         const QImage night = x.canvas().image();
-        QCOMPARE(night.pixel(0, 0), qRgb(0, 0, 0));
+        QVERIFY(pixelsOf(night, qRgb(0, 0, 0)) > night.width() * night.height() / 2); // the background
         for (const int red : {NightBrightest, 104, 48})
             QVERIFY2(pixelsOf(night, qRgb(red, 0, 0)) > 0, qPrintable(QString::number(red)));
 
         // Back to day: the same drawing in the day's colours again.
         run.night().setOn(false);
         QCOMPARE(x.canvas().ops(), fresh.ops);
-        QVERIFY(pixelsOf(x.canvas().image(), qRgb(0, 255, 0)) > 0);
-        QCOMPARE(x.canvas().image().pixel(0, 0), x.palette().color(QPalette::HighlightedText).rgb());
+        const QImage day = x.canvas().image();
+        QVERIFY(pixelsOf(day, qRgb(0, 255, 0)) > 0);
+        x.Form_Resize(); // the redraw a change of size makes, by day
+        QCOMPARE(x.canvas().image(), day);
     }
 
     void dayLooksTheSameAfterANight()
@@ -203,18 +210,34 @@ private slots:
         run.start();
         run.record();
         run.program().form2.show();
-        QWidget *windows[] = {&run.form(), run.program().form2.get(), run.program().form3.get()};
+        // (The graphs are redrawn from the samples; switchingRedrawsTheGraphsFromTheSamplesAtOnce.)
+        QWidget *windows[] = {&run.form(), run.program().form2.get(), run.program().form5.get()};
         std::vector<QImage> before;
         for (QWidget *w : windows)
             before.push_back(w->grab().toImage());
         const QString style = QApplication::style()->name();
 
         run.night().setOn(true);
+        MaxIm_Verify madeAtNight; // its warning's own red comes back by day as well
+        madeAtNight.show();
+        QCoreApplication::processEvents();
         run.night().setOn(false);
         QCOMPARE(QApplication::style()->name(), style);
+        MaxIm_Verify madeByDay;
+        madeByDay.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(madeAtNight.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(madeAtNight.grab().toImage() == madeByDay.grab().toImage());
         QVERIFY(qApp->styleSheet().isEmpty());
-        for (size_t k = 0; k < std::size(windows); ++k)
-            QVERIFY2(windows[k]->grab().toImage() == before[k], qPrintable(windows[k]->windowTitle()));
+        for (size_t k = 0; k < std::size(windows); ++k) {
+            const QImage after = windows[k]->grab().toImage();
+            if (after != before[k] && qEnvironmentVariableIsSet("VELMORA_NIGHT_DUMP")) {
+                const QDir dump(qEnvironmentVariable("VELMORA_NIGHT_DUMP"));
+                before[k].save(dump.filePath(QStringLiteral("day-before-%1.png").arg(k)));
+                after.save(dump.filePath(QStringLiteral("day-after-%1.png").arg(k)));
+            }
+            QVERIFY2(after == before[k], qPrintable(windows[k]->windowTitle()));
+        }
     }
 
     void controlNTogglesFromAnyWindowModalOnesIncluded()
