@@ -2,7 +2,9 @@
 
 #include "thick_line.h"
 
+#include <QGuiApplication>
 #include <QLineF>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,12 @@ std::pair<double, double> insideRect(const QLineF &line, const QRectF &rect)
 }
 
 } // namespace
+
+// The window manager draws title bars; the nearest colour the toolkit knows for the text of
+// an active title bar is the text on a selection.
+QColor graphBackgroundColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
+
+QColor graphTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)
     : m_image(1, 1, QImage::Format_RGB32), m_background(background), m_textColour(textColour),

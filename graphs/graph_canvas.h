@@ -14,6 +14,11 @@
 
 namespace velmora {
 
+/// The graph windows' background: the palette's nearest to the text of an active title bar.
+QColor graphBackgroundColour();
+/// The graph windows' text colour.
+QColor graphTextColour();
+
 /// A persistent picture with a user scale: what is drawn stays until it is cleared, whether
 /// the window that shows it is covered, hidden or minimized. Every operation is also kept,
 /// in user coordinates, so tests and reviews can read what was drawn since the last clear.

@@ -4,21 +4,13 @@
 #include "twips.h"
 #include "window_geometry.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPalette>
 #include <QWindowStateChangeEvent>
 
 namespace velmora {
 
 namespace {
-
-// The window manager draws title bars here; the nearest colour the toolkit knows for the
-// text of an active title bar is the text on a selection.
-QColor activeTitleTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText); }
-
-QColor defaultTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
 QColor qColour(Rgb colour) { return QColor(colour.r, colour.g, colour.b); }
 
@@ -29,7 +21,7 @@ void setCanvasColours(GraphCanvas &canvas, bool night)
     if (night)
         canvas.setColours(qColour(NightGraphBackground), qColour(NightGraphText), true);
     else
-        canvas.setColours(activeTitleTextColour(), defaultTextColour(), false);
+        canvas.setColours(graphBackgroundColour(), graphTextColour(), false);
 }
 
 constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
@@ -38,7 +30,7 @@ constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximize
 
 GraphWindow::GraphWindow(Program &program, Graph graph)
     : QWidget(nullptr, Qt::Window), m_program(program), m_graph(graph),
-      m_canvas(activeTitleTextColour(), defaultTextColour(), font())
+      m_canvas(graphBackgroundColour(), graphTextColour(), font())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(graph == Graph::X ? "X Error" : "Y Error");

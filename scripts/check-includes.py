@@ -24,6 +24,9 @@ LAYERS = [
     ("settings", False),
     ("graphs/core", True),
     ("graphs", False),
+    ("web/core", True),
+    ("web", False),
+    ("report", False),
     ("shell", False),
     ("bench", False),
 ]

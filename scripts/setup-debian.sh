@@ -13,6 +13,8 @@ packages=(
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
   # Installing and packaging: the manual page, the Debian package and its checks.
   help2man dpkg-dev file desktop-file-utils appstream lintian
+  # The live page's browser test loads the page in a real headless browser.
+  chromium
 )
 
 missing=()

@@ -20,7 +20,8 @@ Links:
   phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
   phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
   replay:FILE            the X and Y columns of a saved tracking data file, one row per
-                         guide cycle
+                         guide cycle, or the frames of a PHD2 guide log at the log's own
+                         pace (one per guide cycle when --guide-cycle is given)
 
 Qt's own options (-platform, -style, -display, -reverse, -qwindowgeometry, ...) work as in
 any Qt program.
@@ -31,6 +32,9 @@ Examples:
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
+  velmora --serve 0.0.0.0:8080 --serve-token night42
+  velmora --link replay:PHD2_GuideLog_2026-12-15_051230.txt --axes radec
+  velmora --report PHD2_GuideLog_2026-12-15_051230.txt --out night-graphs
 )";
 
 /// Options the toolkit reads itself (QGuiApplication, QApplication and the X11 platform),
@@ -115,6 +119,39 @@ QString parsePhd2Address(const QString &address, LinkOptions &link)
     return {};
 }
 
+/// Reads --report and the options that go with it; the error when bad.
+QString parseReport(const QCommandLineParser &parser, const QStringList &names, CommandLine &result)
+{
+    const QString report = names[0], json = names[1], out = names[2], scale = names[3], arcsec = names[4];
+    if (!parser.isSet(report)) {
+        for (const QString &name : names.mid(1))
+            if (parser.isSet(name))
+                return QStringLiteral("--%1 goes with --report FILE.").arg(name);
+        return {};
+    }
+    if (parser.isSet(QStringLiteral("link")) || parser.isSet(QStringLiteral("seed")))
+        return QStringLiteral("--report reads a file: --link and --seed do not apply.");
+    ReportOptions request;
+    request.file = parser.value(report).toStdString();
+    request.json = parser.isSet(json);
+    request.outDir = parser.value(out).toStdString();
+    if (parser.isSet(out) && request.outDir.empty())
+        return QStringLiteral("--out needs a folder.");
+    request.arcsec = parser.isSet(arcsec);
+    if (parser.isSet(scale)) {
+        if (request.arcsec)
+            return QStringLiteral("Give either --arcsec-per-pixel N or --arcsec, not both.");
+        bool ok = false;
+        const double value = parser.value(scale).toDouble(&ok);
+        if (!ok || !(value > 0 && value <= 1000))
+            return QStringLiteral("Bad pixel scale '%1': give arcseconds per pixel above 0, up to 1000.")
+                .arg(parser.value(scale));
+        request.arcsecPerPixel = value;
+    }
+    result.report = request;
+    return {};
+}
+
 /// Reads the value of --link; the error when bad.
 QString parseLink(const QString &value, LinkOptions &link)
 {
@@ -162,7 +199,38 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption night(QStringLiteral("night"),
                                    QStringLiteral("night vision: every window in dim reds on black (Ctrl+N "
                                                   "switches it at any time; remembered for the next start)"));
-    parser.addOptions({link, cycle, seed, night, help, version});
+    const QCommandLineOption axes(QStringLiteral("axes"),
+                                  QStringLiteral("a PHD2 guide log's columns for X and Y: camera (dx, dy; the "
+                                                 "default) or radec (RARawDistance, DECRawDistance)"),
+                                  QStringLiteral("AXES"));
+    const QCommandLineOption serve(QStringLiteral("serve"),
+                                   QStringLiteral("serve a read-only live page at http://ADDRESS:PORT/ (default "
+                                                  "address 127.0.0.1: this computer only; 0.0.0.0: every network "
+                                                  "interface, for a phone on the same network)"),
+                                   QStringLiteral("[ADDRESS:]PORT"));
+    const QCommandLineOption serveToken(QStringLiteral("serve-token"),
+                                        QStringLiteral("the live page asks for this token (in its address or a cookie)"),
+                                        QStringLiteral("TOKEN"));
+    const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
+                                  QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
+    parser.addOptions(
+        {link, cycle, seed, serve, serveToken, axes, night,
+         QCommandLineOption(reportNames[0],
+                            QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
+                                           "data file and exit (no window, no display needed)"),
+                            QStringLiteral("FILE")),
+         QCommandLineOption(reportNames[1], QStringLiteral("with --report: print them as one JSON object")),
+         QCommandLineOption(reportNames[2],
+                            QStringLiteral("with --report: also write DIR/x.png and DIR/y.png, the two graphs of "
+                                           "the whole recording"),
+                            QStringLiteral("DIR")),
+         QCommandLineOption(reportNames[3],
+                            QStringLiteral("with --report: numbers in arcseconds at N arcseconds per pixel"),
+                            QStringLiteral("N")),
+         QCommandLineOption(reportNames[4],
+                            QStringLiteral("with --report: numbers in arcseconds at the guide log's own pixel "
+                                           "scale")),
+         help, version});
 
     // The parser's own text, under the program's name rather than the path it was started by.
     QString text = parser.helpText();
@@ -187,9 +255,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
 
     result.night = parser.isSet(night);
+    if (const QString error = parseReport(parser, reportNames, result); !error.isEmpty())
+        return fail(error);
     if (parser.isSet(link)) {
         if (const QString error = parseLink(parser.value(link), result.link); !error.isEmpty())
             return fail(error);
+    }
+    if (parser.isSet(axes)) {
+        const QString value = parser.value(axes).toLower();
+        if (value != QLatin1String("camera") && value != QLatin1String("radec"))
+            return fail(QStringLiteral("Bad axes '%1': choose camera or radec.").arg(parser.value(axes)));
+        if (!result.report && result.link.kind != LinkOptions::Kind::Replay)
+            return fail(QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE."));
+        result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
     }
     const LinkOptions::Kind kind = result.link.kind;
     if (parser.isSet(cycle)) {
@@ -201,6 +279,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
                             .arg(parser.value(cycle)).arg(MinGuideCycleSeconds).arg(MaxGuideCycleSeconds));
         result.link.guideCycleSeconds = seconds;
+        result.link.guideCycleGiven = true;
     }
     if (parser.isSet(seed)) {
         if (kind != LinkOptions::Kind::Simulator)
@@ -211,6 +290,23 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
                             .arg(parser.value(seed)));
         result.link.seed = value;
+    }
+    if (parser.isSet(serve)) {
+        if (result.report)
+            return fail(QStringLiteral("--serve applies to a recording in the window, not to --report."));
+        if (const QString error = parseServeAddress(parser.value(serve), result.serve); !error.isEmpty())
+            return fail(error);
+    }
+    if (parser.isSet(serveToken)) {
+        if (!result.serve.enabled)
+            return fail(QStringLiteral("--serve-token applies to the live page: give --serve too."));
+        if (parser.value(serveToken).isEmpty())
+            return fail(QStringLiteral("--serve-token needs a token."));
+        result.serve.token = parser.value(serveToken);
+    }
+    if (result.report) {
+        result.report->axes = result.link.axes;
+        result.report->guideCycleSeconds = result.link.guideCycleSeconds;
     }
     return result;
 }

@@ -132,6 +132,11 @@ void Form1::buildControls()
     m_linkStatus = new QLabel(this);
     m_linkStatus->setAccessibleName("Guider link status");
     statusBar()->addWidget(m_linkStatus, 1);
+    m_livePage = new QLabel(this);
+    m_livePage->setAccessibleName("Live page address");
+    m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_livePage->hide();
+    statusBar()->addPermanentWidget(m_livePage);
     statusBar()->setSizeGripEnabled(false);
 
     // The client area below the menu bar stands at a fixed place on the screen (the frame
@@ -264,6 +269,12 @@ QString Form1::linkStatusText() const
     if (!m_linkProblem.isEmpty())
         return m_linkProblem;
     return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
+}
+
+void Form1::setLivePageText(const QString &text)
+{
+    m_livePage->setText(text);
+    m_livePage->setVisible(!text.isEmpty());
 }
 
 void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }

@@ -46,6 +46,8 @@ public:
     QTimer &timer() { return Timer1; }
     /// The text the status line shows about the guider link.
     QString linkStatusText() const;
+    /// The live page's address (or why it is not there), at the right of the status line.
+    void setLivePageText(const QString &text);
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }
@@ -68,6 +70,7 @@ private:
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
     QLabel *m_linkStatus = nullptr;
+    QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     bool m_exiting = false;
 };

@@ -1,13 +1,18 @@
 #include "command_line.h"
+#include "form1.h"
 #include "link_factory.h"
+#include "live_page.h"
+#include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSettings>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +32,15 @@ int main(int argc, char *argv[])
     if (commandLine.showVersion) {
         std::printf("velmora %s\n", VELMORA_VERSION);
         return 0;
+    }
+
+    if (commandLine.report) {
+        // No window and no display: the pictures are drawn offscreen.
+        if (commandLine.report->outDir.empty())
+            return velmora::runReport(*commandLine.report, stdout, stderr);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return velmora::runReport(*commandLine.report, stdout, stderr);
     }
 
     QApplication app(argc, argv);
@@ -50,7 +64,17 @@ int main(int argc, char *argv[])
     velmora.program().nightVision.rememberIn(&remembered);
     if (commandLine.night)
         velmora.program().nightVision.setOn(true);
+    // The live page listens only when asked; failing to listen leaves the program running.
+    std::unique_ptr<velmora::LivePage> livePage;
+    QString livePageText;
+    if (commandLine.serve.enabled) {
+        livePage = std::make_unique<velmora::LivePage>(velmora, commandLine.serve);
+        livePageText = livePage->start();
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(livePageText));
+    }
     if (!velmora.start())
         return 0;
+    if (velmora::Form1 *form = velmora.mainWindow())
+        form->setLivePageText(livePageText);
     return QApplication::exec();
 }

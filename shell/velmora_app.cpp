@@ -8,7 +8,7 @@ namespace velmora {
 
 VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
     : m_link(std::move(link)),
-      m_engine(*m_link, services.clock, services.sound, m_view,
+      m_engine(*m_link, services.clock, services.sound, m_views,
                programPath(services.folders.data, "ae35.wav").toStdString(),
                programPath(services.folders.data, "sorry.wav").toStdString()),
       m_program(m_engine, services, *m_link)

@@ -2,6 +2,7 @@
 
 #include "program.h"
 #include "shell_view.h"
+#include "view_fan_out.h"
 
 #include <memory>
 
@@ -21,10 +22,13 @@ public:
     Program &program() { return m_program; }
     TrackingEngine &engine() { return m_engine; }
     Form1 *mainWindow();
+    /// A view that receives every effect of the tick after the windows (the live page).
+    void addObserver(TrackingView &view) { m_views.add(view); }
 
 private:
     std::unique_ptr<Link> m_link;
     ShellView m_view;
+    ViewFanOut m_views{m_view};
     TrackingEngine m_engine;
     Program m_program;
 };

@@ -68,7 +68,8 @@ std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::stri
         if (!numeric)
             return ReplayParseError{"line " + std::to_string(lineNumber)
                                     + " is not an X error, a Y error and a sequence number"};
-        rows.push_back({leadingNumber(fields[0]), leadingNumber(fields[1])});
+        const int sequence = fields.size() == 3 ? int(std::clamp(leadingNumber(fields[2]), -1e9, 1e9)) : 0;
+        rows.push_back({leadingNumber(fields[0]), leadingNumber(fields[1]), sequence});
     }
     return rows;
 }

@@ -20,9 +20,11 @@ std::string trackingDataText(const SampleTable &table, int count);
 /// exactly ".txt" (letter case counts).
 std::string withTxtExtension(const std::string &name);
 
-/// One row of a tracking data file: the X and Y errors as stored.
+/// One row of a tracking data file: the X and Y errors as stored, and its sequence number
+/// (0 when the row has none).
 struct ReplayRow {
     double x = 0, y = 0;
+    int sequence = 0;
 };
 
 /// Why a text is not a tracking data file.

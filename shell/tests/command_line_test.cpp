@@ -82,6 +82,17 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link", "phd2", "--seed", "3"}, "--seed applies to the simulator"},
         {{"--link", "replay:a.txt", "--seed", "3"}, "--seed applies to the simulator"},
         {{"night1.txt"}, "Unexpected argument 'night1.txt'"},
+        {{"--axes", "radec"}, "--axes applies to a PHD2 guide log"},
+        {{"--link", "replay:a.txt", "--axes", "altaz"}, "Bad axes 'altaz'"},
+        {{"--json"}, "--json goes with --report FILE"},
+        {{"--out", "pics"}, "--out goes with --report FILE"},
+        {{"--arcsec"}, "--arcsec goes with --report FILE"},
+        {{"--report"}, "Missing value after '--report'"},
+        {{"--report", "a.txt", "--link", "phd2"}, "--link and --seed do not apply"},
+        {{"--report", "a.txt", "--out", ""}, "--out needs a folder"},
+        {{"--report", "a.txt", "--arcsec", "--arcsec-per-pixel", "1.5"}, "not both"},
+        {{"--report", "a.txt", "--arcsec-per-pixel", "0"}, "Bad pixel scale '0'"},
+        {{"--report", "a.txt", "--arcsec-per-pixel", "nan"}, "Bad pixel scale 'nan'"},
     };
     for (const auto &[arguments, message] : cases) {
         const CommandLine line = parse(arguments);
@@ -89,6 +100,35 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
                                                   << line.error.toStdString();
         EXPECT_FALSE(line.showHelp);
     }
+}
+
+TEST(CommandLine, ReportAndGuideLogOptions)
+{
+    const CommandLine replay = parse({"--link", "replay:guide.txt", "--axes", "RADEC"});
+    EXPECT_EQ(replay.error.toStdString(), "");
+    EXPECT_EQ(replay.link.axes, GuideLogAxes::RaDec);
+    EXPECT_FALSE(replay.link.guideCycleGiven); // a guide log keeps its own pace
+    EXPECT_FALSE(replay.report);
+    EXPECT_TRUE(parse({"--link", "replay:guide.txt", "--guide-cycle", "2"}).link.guideCycleGiven);
+
+    const CommandLine plain = parse({"--report", "night.txt"});
+    ASSERT_TRUE(plain.report) << plain.error.toStdString();
+    EXPECT_EQ(plain.report->file, "night.txt");
+    EXPECT_FALSE(plain.report->json);
+    EXPECT_EQ(plain.report->outDir, "");
+    EXPECT_FALSE(plain.report->arcsecPerPixel);
+    EXPECT_FALSE(plain.report->arcsec);
+    EXPECT_EQ(plain.report->axes, GuideLogAxes::Camera);
+
+    const CommandLine full = parse({"--report", "night.txt", "--json", "--out", "pics", "--arcsec-per-pixel", "1.53",
+                                    "--axes", "radec", "--guide-cycle", "0.5"});
+    ASSERT_TRUE(full.report) << full.error.toStdString();
+    EXPECT_TRUE(full.report->json);
+    EXPECT_EQ(full.report->outDir, "pics");
+    EXPECT_EQ(full.report->arcsecPerPixel, 1.53);
+    EXPECT_EQ(full.report->axes, GuideLogAxes::RaDec);
+    EXPECT_EQ(full.report->guideCycleSeconds, 0.5);
+    EXPECT_TRUE(parse({"--report", "night.txt", "--arcsec"}).report->arcsec);
 }
 
 TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
@@ -102,7 +142,9 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
     for (const char *text : {"Usage: velmora [options]\n", "--link <LINK>", "--guide-cycle <SECONDS>", "--seed <N>",
                              "--help", "--version", "-platform", "sim", "phd2:HOST[:PORT]",
                              "replay:FILE", "velmora --link sim --guide-cycle 0.2 --seed 7", "velmora --link phd2\n",
-                             "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt"})
+                             "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt", "--axes <AXES>",
+                             "--report <FILE>", "--json", "--out <DIR>", "--arcsec-per-pixel <N>", "--arcsec ",
+                             "--serve <[ADDRESS:]PORT>", "--serve-token <TOKEN>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
 }
 
@@ -148,4 +190,48 @@ TEST(CommandLine, VersionIsAskedForAlone)
     EXPECT_TRUE(parse({"--version"}).showVersion);
     EXPECT_TRUE(parse({"-v"}).showVersion);
     EXPECT_FALSE(parse({}).showVersion);
+}
+
+TEST(CommandLine, TheLivePageListensOnlyWhereAsked)
+{
+    const struct {
+        QStringList arguments;
+        bool enabled;
+        QString address;
+        quint16 port;
+        QString token;
+    } cases[] = {
+        {{}, false, "127.0.0.1", 0, ""},
+        {{"--serve", "8080"}, true, "127.0.0.1", 8080, ""},
+        {{"--serve", "0.0.0.0:8080"}, true, "0.0.0.0", 8080, ""},
+        {{"--serve", "192.168.1.20:80", "--serve-token", "night 42"}, true, "192.168.1.20", 80, "night 42"},
+        {{"--serve", "localhost:65535"}, true, "127.0.0.1", 65535, ""},
+        {{"--serve", "[::]:8080"}, true, "::", 8080, ""},
+        {{"--serve", "[::1]:1"}, true, "::1", 1, ""},
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string where = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.error.toStdString(), "") << where;
+        EXPECT_EQ(line.serve.enabled, c.enabled) << where;
+        EXPECT_EQ(line.serve.address.toString().toStdString(), c.address.toStdString()) << where;
+        EXPECT_EQ(line.serve.port, c.port) << where;
+        EXPECT_EQ(line.serve.token.toStdString(), c.token.toStdString()) << where;
+    }
+
+    const std::pair<QStringList, QString> refused[] = {
+        {{"--serve", "0"}, "Bad --serve port '0': give a number from 1 to 65535."},
+        {{"--serve", "65536"}, "Bad --serve port '65536': give a number from 1 to 65535."},
+        {{"--serve", "0.0.0.0:"}, "Bad --serve port '': give a number from 1 to 65535."},
+        {{"--serve", "web"}, "Bad --serve port 'web': give a number from 1 to 65535."},
+        {{"--serve", "telescope.local:8080"},
+         "Bad --serve address 'telescope.local': give this computer's IP address, 0.0.0.0 for every interface, "
+         "or leave it out for this computer only."},
+        {{"--serve", "[::1]8080"}, "Bad --serve '[::1]8080': write an IPv6 address as [ADDRESS]:PORT."},
+        {{"--serve-token", "x"}, "--serve-token applies to the live page: give --serve too."},
+        {{"--serve", "8080", "--serve-token", ""}, "--serve-token needs a token."},
+        {{"--report", "night.txt", "--serve", "8080"}, "--serve applies to a recording in the window, not to --report."},
+    };
+    for (const auto &[arguments, message] : refused)
+        EXPECT_EQ(parse(arguments).error.toStdString(), message.toStdString()) << arguments.join(' ').toStdString();
 }

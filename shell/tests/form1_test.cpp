@@ -55,6 +55,21 @@ struct Run : FakeServices {
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
+
+    /// End Recording, pressing YES at the save prompt as long as it stays open; the presses.
+    int endRecordingPressingYesUntilSaved()
+    {
+        int presses = 0;
+        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+            ++presses;
+            static_cast<Save_form *>(prompt)->yesButton()->click();
+            if (app->program().saveForm.exists())
+                whenModal(pressYes);
+        };
+        whenModal(pressYes);
+        form().End_Recording_Click();
+        return presses;
+    }
 };
 
 QByteArray contents(const QString &path)
@@ -247,15 +262,7 @@ private slots:
 
         run.form().Start_recording_Click();
         run.saveDialog.answers = {QString(), run.path("data.txt")};
-        int yesPresses = 0;
-        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
-            ++yesPresses;
-            static_cast<Save_form *>(prompt)->yesButton()->click();
-            if (run.app->program().saveForm.exists())
-                whenModal(pressYes);
-        };
-        whenModal(pressYes);
-        run.form().End_Recording_Click();
+        const int yesPresses = run.endRecordingPressingYesUntilSaved();
         QCOMPARE(yesPresses, 2); // the dismissed dialog left the prompt open
         QCOMPARE(contents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
     }
@@ -267,13 +274,7 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
         run.saveDialog.answers = {run.path("no/such/folder/x.txt"), run.path("good.txt")};
-        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
-            static_cast<Save_form *>(prompt)->yesButton()->click();
-            if (run.app->program().saveForm.exists())
-                whenModal(pressYes);
-        };
-        whenModal(pressYes);
-        run.form().End_Recording_Click();
+        run.endRecordingPressingYesUntilSaved();
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
         QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
@@ -288,15 +289,7 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
         run.saveDialog.answers = {full.path("night1.txt"), run.path("elsewhere.txt")};
-        int yesPresses = 0;
-        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
-            ++yesPresses;
-            static_cast<Save_form *>(prompt)->yesButton()->click();
-            if (run.app->program().saveForm.exists())
-                whenModal(pressYes);
-        };
-        whenModal(pressYes);
-        run.form().End_Recording_Click();
+        const int yesPresses = run.endRecordingPressingYesUntilSaved();
         QCOMPARE(yesPresses, 2); // the failed save left the prompt open
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains(full.path("night1.txt")));

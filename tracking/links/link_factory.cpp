@@ -27,7 +27,8 @@ std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double(
         return std::make_unique<Phd2Link>(phd2, std::move(monotonicSeconds));
     }
     case LinkOptions::Kind::Replay:
-        return std::make_unique<ReplayLink>(ReplayOptions{options.replayFile, options.guideCycleSeconds},
+        return std::make_unique<ReplayLink>(ReplayOptions{options.replayFile, options.guideCycleSeconds,
+                                                          options.guideCycleGiven, options.axes},
                                             std::move(monotonicSeconds));
     case LinkOptions::Kind::Simulator:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link.h"
+#include "phd2_guide_log.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,10 @@ struct LinkOptions {
     Kind kind = Kind::Simulator;
     std::string host = "127.0.0.1"; ///< PHD2's host
     std::uint16_t port = 4400;      ///< PHD2's event server port (4400 for its first instance)
-    std::string replayFile;         ///< the tracking data file to replay
+    std::string replayFile;         ///< the tracking data file or PHD2 guide log to replay
     double guideCycleSeconds = 2.0; ///< simulator and replay
+    bool guideCycleGiven = false;   ///< a guide log replays at its own pace unless true
+    GuideLogAxes axes = GuideLogAxes::Camera; ///< a guide log's columns for X and Y
     std::uint32_t seed = 1;         ///< simulator
 };
 

@@ -1,13 +1,15 @@
 #include "replay_link.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace velmora {
 
 namespace {
-/// Far more than 15000 rows of three numbers: anything larger is not a tracking data file.
-constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+/// Longer than the longest sequence delay Setup accepts: a gap this long starts a new
+/// sequence whatever the delay, so a guide log's gaps between nights need not be waited out.
+constexpr double LongestGapSeconds = 1001;
 } // namespace
 
 ReplayLink::ReplayLink(ReplayOptions options, std::function<double()> monotonicSeconds)
@@ -21,21 +23,20 @@ std::string ReplayLink::describe() const { return "the replay of " + m_options.f
 
 LinkWrite ReplayLink::load()
 {
-    QFile file(QString::fromStdString(m_options.file));
-    if (!file.open(QIODevice::ReadOnly))
-        return LinkWrite::failed("Cannot read " + m_options.file + ": " + file.errorString().toStdString());
-    if (file.size() > MaxFileBytes)
-        return LinkWrite::failed("Cannot replay " + m_options.file + ": it is too large to be a tracking data file");
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return LinkWrite::failed("Cannot read " + m_options.file + ": " + file.errorString().toStdString());
-
-    auto parsed = parseReplayRows(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (const ReplayParseError *error = std::get_if<ReplayParseError>(&parsed))
-        return LinkWrite::failed("Cannot replay " + m_options.file + ": it is not a tracking data file ("
-                                 + error->message + ")");
-    m_rows = std::move(std::get<std::vector<ReplayRow>>(parsed));
+    auto read = readRecording(m_options.file, m_options.axes);
+    if (std::string *error = std::get_if<std::string>(&read))
+        return LinkWrite::failed(*error);
+    Recording &recording = std::get<Recording>(read);
+    m_ownPace = recording.timed() && !m_options.guideCycleGiven;
+    m_rows = std::move(recording.samples);
     return LinkWrite::ok();
+}
+
+double ReplayLink::intervalAfter(std::size_t sample) const
+{
+    if (!m_ownPace || sample + 1 >= m_rows.size())
+        return m_options.guideCycleSeconds;
+    return std::clamp(m_rows[sample + 1].seconds - m_rows[sample].seconds, 0.0, LongestGapSeconds);
 }
 
 LinkWrite ReplayLink::set(int dispatchId, const LinkValue &)
@@ -61,10 +62,10 @@ LinkRead ReplayLink::readyA()
     if (!m_opened || m_next >= m_rows.size() || now < m_nextDue)
         return LinkRead::ok(false);
     m_flags.raise(m_rows[m_next].x, m_rows[m_next].y);
-    ++m_next;
     // Keep the cadence when the ticks keep up; after a pause (no recording) start afresh.
-    const double cycle = m_options.guideCycleSeconds;
-    m_nextDue = now - m_nextDue < cycle ? m_nextDue + cycle : now + cycle;
+    const double cycle = intervalAfter(m_next);
+    m_nextDue = now - m_nextDue < std::max(cycle, m_options.guideCycleSeconds) ? m_nextDue + cycle : now + cycle;
+    ++m_next;
     return LinkRead::ok(true);
 }
 
@@ -78,7 +79,7 @@ LinkRead ReplayLink::get(int dispatchId)
     case dispid::GuiderYError:
         return m_flags.read(dispatchId, "the replay has served no row yet");
     case dispid::Temperature:
-        return LinkRead::failed("a tracking data file holds no temperature");
+        return LinkRead::failed("a replayed file holds no temperature");
     default:
         return LinkRead::failed("the replay has no property " + std::to_string(dispatchId));
     }

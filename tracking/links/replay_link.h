@@ -2,7 +2,7 @@
 
 #include "link.h"
 #include "measurement_flags.h"
-#include "tracking_data_file.h"
+#include "recording_file.h"
 
 #include <functional>
 #include <string>
@@ -12,14 +12,19 @@ namespace velmora {
 
 /// What to replay and how fast.
 struct ReplayOptions {
-    std::string file;              ///< a tracking data file
+    std::string file;              ///< a tracking data file or a PHD2 guide log
     double guideCycleSeconds = 2.0;
+    /// A guide log keeps its own pace (its frames' times) unless a guide cycle was chosen.
+    bool guideCycleGiven = false;
+    GuideLogAxes axes = GuideLogAxes::Camera;
 };
 
-/// A guider that serves the rows of a tracking data file, one per guide cycle, in the file's
-/// own unit; after the last row no more measurements come. The file is read when the link is
-/// opened (33 set to True), which fails with a clear message when it cannot be read or is not
-/// a tracking data file.
+/// A guider that serves the measurements of a tracking data file or of a PHD2 guide log, in
+/// the file's own unit; after the last one no more come. A tracking data file gives one row
+/// per guide cycle; a guide log gives its frames at their own pace (a gap longer than any
+/// sequence delay is cut short), or one per guide cycle when one was chosen. The file is read
+/// when the link is opened (33 set to True), which fails with a clear message when it is
+/// neither format.
 class ReplayLink : public Link {
 public:
     /// `monotonicSeconds` is a steady time source (seconds, any origin).
@@ -41,7 +46,10 @@ private:
 
     ReplayOptions m_options;
     std::function<double()> m_now;
-    std::vector<ReplayRow> m_rows;
+    double intervalAfter(std::size_t sample) const;
+
+    std::vector<RecordedSample> m_rows;
+    bool m_ownPace = false;
     bool m_opened = false;
     std::size_t m_next = 0;  ///< the next row to serve
     double m_nextDue = 0;    ///< when it becomes fresh

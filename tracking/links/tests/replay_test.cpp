@@ -74,6 +74,31 @@ TEST(ReplayLink, NoRowIsSkippedWhenTheTicksComeLate)
     EXPECT_EQ(f.link.statusText(), "Replay of run1.txt: 2 of 3 rows");
 }
 
+TEST(ReplayLink, AGuideLogKeepsItsOwnPaceUnlessACycleIsGiven)
+{
+    // Frames 1.0 s apart, a dropped frame, then a gap of 20 s: the replay waits as the log did.
+    const std::string log = "PHD2 version 2.6.13, Log version 2.5.\n"
+                            "Guiding Begins at 2026-12-15 05:14:18\nFrame,Time,mount,dx,dy\n"
+                            "1,1.0,\"Mount\",0.1,-0.1\n2,2.0,\"DROP\",,,\"Star lost\"\n3,3.0,\"Mount\",0.3,-0.3\n"
+                            "INFO: Server received PAUSE\n4,23.0,\"Mount\",0.4,-0.4\nGuiding Ends at 2026-12-15 05:15:00\n";
+    for (const bool cycleGiven : {false, true}) {
+        double now = 0;
+        QTemporaryDir dir;
+        ReplayLink link({writeFile(dir, "guide.txt", log), 0.5, cycleGiven, GuideLogAxes::Camera}, [&now] { return now; });
+        ASSERT_TRUE(link.set(dispid::OpenSwitchB, true));
+        EXPECT_EQ(link.rowCount(), 3u);
+        std::vector<std::pair<double, std::pair<double, double>>> served;
+        for (; now < 40; now += 0.1)
+            if (auto m = test::pollOnce(link))
+                served.push_back({now, *m});
+        ASSERT_EQ(served.size(), 3u) << cycleGiven;
+        EXPECT_EQ(served[2].second, std::pair(0.4, -0.4));
+        const double gap1 = served[1].first - served[0].first, gap2 = served[2].first - served[1].first;
+        EXPECT_NEAR(gap1, cycleGiven ? 0.5 : 2.0, 0.11) << cycleGiven;
+        EXPECT_NEAR(gap2, cycleGiven ? 0.5 : 20.0, 0.11) << cycleGiven;
+    }
+}
+
 TEST(ReplayLink, FileProblemsFailTheOpening)
 {
     QTemporaryDir dir;
@@ -87,8 +112,8 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
     ReplayLink wrong({bad, 2.0}, [] { return 0.0; });
     const LinkWrite w2 = wrong.set(dispid::OpenSwitchB, true);
     EXPECT_FALSE(w2);
-    EXPECT_EQ(w2.error, "Cannot replay " + bad + ": it is not a tracking data file (line 1 is not an X error,"
-                        " a Y error and a sequence number)");
+    EXPECT_EQ(w2.error, "Cannot read " + bad + ": it is neither a PHD2 guide log nor a tracking data file (line 1"
+                        " is not an X error, a Y error and a sequence number)");
     EXPECT_FALSE(wrong.get(dispid::ReadyA).value == LinkValue(true));
 
     // Fixed on disk, the same link opens on the next try.

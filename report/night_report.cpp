@@ -1,0 +1,306 @@
+#include "night_report.h"
+
+#include "measurement_flags.h"
+#include "numbers.h"
+#include "tracking_engine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+/// Serves one sample of the file each time the report raises it.
+class FileLink : public Link {
+public:
+    void raise(const RecordedSample &sample) { m_flags.raise(sample.x, sample.y); }
+
+    LinkRead get(int dispatchId) override
+    {
+        if (dispatchId == dispid::ReadyA)
+            return LinkRead::ok(m_flags.raised());
+        if (dispatchId == dispid::Temperature)
+            return LinkRead::failed("a file holds no temperature");
+        return m_flags.read(dispatchId, "no sample yet");
+    }
+    LinkWrite set(int, const LinkValue &) override { return LinkWrite::ok(); }
+    std::string describe() const override { return "the report's file"; }
+
+private:
+    MeasurementFlags m_flags;
+};
+
+/// The file's clock: the time of the sample being taken.
+struct FileClock : Clock {
+    float now = 0;
+    float seconds() override { return now; }
+};
+
+struct NoSound : SoundPlayer {
+    void play(const std::string &) override {}
+};
+
+/// The report reads the engine's numbers at the end; the tick's effects go nowhere.
+struct NoView : TrackingView {
+    void setText(Box, const std::string &) override {}
+    void drawSegment(Graph, float, float, float, float, Rgb) override {}
+    void drawMinuteTick(Graph, float) override {}
+    void showRms(Graph, double) override {}
+    void linkStatus(const std::string &) override {}
+    void sampleTableFull() override {}
+};
+
+/// The time from one sample to another, to the millisecond a guide log gives its times in.
+double secondsBetween(double from, double to) { return std::round((to - from) * 1000) / 1000; }
+
+/// The clock reading of each sample. A tracking data file has no times: its rows come one
+/// guide cycle apart, with a gap longer than the sequence delay where the stored sequence
+/// number changes, so the engine finds the sequences the file holds.
+std::vector<double> sampleTimes(const Recording &recording, double cycle, double sequenceDelay)
+{
+    std::vector<double> times;
+    times.reserve(recording.samples.size());
+    if (recording.timed()) {
+        for (const RecordedSample &s : recording.samples)
+            times.push_back(s.seconds);
+        return times;
+    }
+    double t = 0;
+    int sequence = 1;
+    for (const RecordedSample &s : recording.samples) {
+        t += cycle;
+        if (s.sequence != sequence && s.sequence != 0)
+            t += sequenceDelay;
+        sequence = s.sequence;
+        times.push_back(t);
+    }
+    return times;
+}
+
+/// One recording of the sample table's worth, and what joining it to its neighbours needs.
+struct TableRun {
+    ReportPart part;
+    double sumXSq = 0, sumYSq = 0;
+    float firstX = 0, firstY = 0, lastX = 0, lastY = 0;
+    int firstSequence = 1, lastSequence = 1;
+};
+
+TableRun runTable(const Recording &recording, const std::vector<double> &times, std::size_t first, std::size_t count,
+                  float startClock, std::optional<double> arcsecPerPixel, const TableDone &tableDone)
+{
+    FileLink link;
+    FileClock clock;
+    NoSound sound;
+    NoView view;
+    TrackingEngine engine(link, clock, sound, view, {}, {});
+    engine.startUpInitialise();
+    if (arcsecPerPixel) {
+        engine.editSettings().pixel_scale = 1.0;
+        engine.editSettings().arcsecperpixel = *arcsecPerPixel;
+    }
+
+    clock.now = startClock;
+    engine.startRecording();
+
+    TableRun run;
+    for (std::size_t k = first; k < first + count; ++k) {
+        clock.now = float(times[k]);
+        link.raise(recording.samples[k]);
+        engine.Timer1_Timer();
+        if (k == first) {
+            run.firstX = engine.recording().x_val;
+            run.firstY = engine.recording().y_val;
+            run.firstSequence = engine.recording().sequence_num;
+        }
+    }
+
+    const Statistics &s = engine.statistics();
+    run.part.firstSample = int(first) + 1;
+    run.part.samples = engine.sampleCount();
+    run.lastSequence = engine.recording().sequence_num;
+    run.part.sequences = run.part.samples > 0 ? run.lastSequence - run.firstSequence + 1 : 0;
+    if (recording.timed() && count > 0)
+        run.part.seconds = secondsBetween(times[first], times[first + count - 1]);
+    run.part.x = {s.x_rms, s.xp_pk, s.xn_pk, s.x_max_up, s.x_max_down};
+    run.part.y = {s.y_rms, s.yp_pk, s.yn_pk, s.y_max_up, s.y_max_down};
+    run.sumXSq = s.sum_x_sq;
+    run.sumYSq = s.sum_y_sq;
+    run.lastX = engine.recording().x_val;
+    run.lastY = engine.recording().y_val;
+    if (tableDone)
+        tableDone(engine.track_data(), engine.sampleCount(), run.part.firstSample);
+    return run;
+}
+
+/// The step from the last sample of one table to the first of the next, which neither
+/// table's recording saw.
+void joinStep(AxisNumbers &whole, float before, float after)
+{
+    const double step = double(after) - double(before);
+    whole.stepPlus = std::max(whole.stepPlus, step);
+    whole.stepMinus = std::min(whole.stepMinus, step);
+}
+
+ReportPart joinTables(const std::vector<TableRun> &runs, const Recording &recording, const std::vector<double> &times)
+{
+    ReportPart whole = runs.front().part;
+    whole.sequences = runs.front().part.sequences;
+    double sumXSq = runs.front().sumXSq, sumYSq = runs.front().sumYSq;
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        const TableRun &run = runs[k];
+        whole.samples += run.part.samples;
+        // Each table's recording starts in the sequence the table before ended in.
+        whole.sequences += run.lastSequence - 1;
+        sumXSq += run.sumXSq;
+        sumYSq += run.sumYSq;
+        for (auto [w, p] : {std::pair{&whole.x, &run.part.x}, std::pair{&whole.y, &run.part.y}}) {
+            w->peakPlus = std::max(w->peakPlus, p->peakPlus);
+            w->peakMinus = std::min(w->peakMinus, p->peakMinus);
+            w->stepPlus = std::max(w->stepPlus, p->stepPlus);
+            w->stepMinus = std::min(w->stepMinus, p->stepMinus);
+        }
+        joinStep(whole.x, runs[k - 1].lastX, run.firstX);
+        joinStep(whole.y, runs[k - 1].lastY, run.firstY);
+    }
+    whole.x.rms = std::sqrt(sumXSq / whole.samples);
+    whole.y.rms = std::sqrt(sumYSq / whole.samples);
+    if (recording.timed())
+        whole.seconds = secondsBetween(times.front(), times.back());
+    return whole;
+}
+
+std::string readout3(double value) { return patternFormat(float(value), "#.###"); }
+std::string readout4(double value) { return patternFormat(value, "#.####"); }
+
+std::string padded(std::string text, std::size_t width)
+{
+    if (text.size() < width)
+        text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string duration(double seconds)
+{
+    const long whole = long(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld (%.1f s)", whole / 3600, whole / 60 % 60, whole % 60, seconds);
+    return text;
+}
+
+void appendPart(std::string &out, const ReportPart &part, bool arcseconds)
+{
+    out += "Samples    " + std::to_string(part.samples) + "\n";
+    out += "Sequences  " + std::to_string(part.sequences) + "\n";
+    out += "Duration   " + (part.seconds ? duration(*part.seconds) : std::string("not in the file")) + "\n";
+    out += std::string("Unit       ") + (arcseconds ? "arcseconds" : "pixels") + "\n";
+    if (part.samples == 0)
+        return;
+    out += "\n";
+    const struct {
+        const char *xLabel, *yLabel;
+        std::string (*form)(double);
+        double (*value)(const AxisNumbers &);
+    } rows[] = {
+        {"+X Peak", "+YPeak", readout3, [](const AxisNumbers &a) { return a.peakPlus; }},
+        {"-X Peak", "-Y Peak", readout3, [](const AxisNumbers &a) { return a.peakMinus; }},
+        {"+X Step", "+Y Step", readout3, [](const AxisNumbers &a) { return a.stepPlus; }},
+        {"-X Step", "-Y Step", readout3, [](const AxisNumbers &a) { return a.stepMinus; }},
+        {"X Pk-Pk", "Y Pk-Pk", readout3, [](const AxisNumbers &a) { return a.pkPk(); }},
+        {"X rms", "Y rms", readout4, [](const AxisNumbers &a) { return a.rms; }},
+    };
+    for (const auto &row : rows)
+        out += padded(row.xLabel, 9) + padded(row.form(row.value(part.x)), 10) + padded(row.yLabel, 9)
+               + row.form(row.value(part.y)) + "\n";
+}
+
+std::string jsonNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+std::string jsonAxis(const AxisNumbers &a)
+{
+    return "{\"rms\": " + jsonNumber(a.rms) + ", \"peak_plus\": " + jsonNumber(a.peakPlus) + ", \"peak_minus\": "
+           + jsonNumber(a.peakMinus) + ", \"step_plus\": " + jsonNumber(a.stepPlus) + ", \"step_minus\": "
+           + jsonNumber(a.stepMinus) + ", \"pk_pk\": " + jsonNumber(a.pkPk()) + "}";
+}
+
+std::string jsonPart(const ReportPart &part, bool arcseconds, bool withFirst)
+{
+    std::string out = "{";
+    if (withFirst)
+        out += "\"first_sample\": " + std::to_string(part.firstSample) + ", ";
+    out += "\"samples\": " + std::to_string(part.samples) + ", \"sequences\": " + std::to_string(part.sequences)
+           + ", \"seconds\": " + (part.seconds ? jsonNumber(*part.seconds) : std::string("null"))
+           + ", \"unit\": \"" + (arcseconds ? "arcseconds" : "pixels") + "\"";
+    const bool any = part.samples > 0;
+    out += ", \"x\": " + (any ? jsonAxis(part.x) : std::string("null"));
+    out += ", \"y\": " + (any ? jsonAxis(part.y) : std::string("null"));
+    return out;
+}
+
+} // namespace
+
+NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel, double guideCycleSeconds,
+                           const TableDone &tableDone)
+{
+    const double sequenceDelay = LiveSettings::startUp().user_set_delay.number();
+    const std::vector<double> times = sampleTimes(recording, guideCycleSeconds, sequenceDelay);
+    const std::size_t n = recording.samples.size();
+
+    std::vector<TableRun> runs;
+    std::size_t first = 0;
+    do {
+        const std::size_t count = std::min<std::size_t>(SampleTable::Rows, n - first);
+        // A recording starts at its first sample; a later table's at the sample before its
+        // own, so the gap rule sees the real gap between the two.
+        const double start = n == 0 ? 0 : first == 0 ? (recording.timed() ? times[0] : 0) : times[first - 1];
+        runs.push_back(runTable(recording, times, first, count, float(start), arcsecPerPixel, tableDone));
+        first += count;
+    } while (first < n);
+
+    NightReport report;
+    report.arcseconds = arcsecPerPixel.has_value();
+    report.whole = runs.size() == 1 ? runs.front().part : joinTables(runs, recording, times);
+    for (const TableRun &run : runs)
+        report.tables.push_back(run.part);
+    return report;
+}
+
+std::string reportText(const NightReport &report)
+{
+    std::string out;
+    const bool several = report.tables.size() > 1;
+    if (several)
+        out += "Whole recording\n\n";
+    appendPart(out, report.whole, report.arcseconds);
+    if (!several)
+        return out;
+    for (const ReportPart &part : report.tables) {
+        out += "\nSamples " + std::to_string(part.firstSample) + " to "
+               + std::to_string(part.firstSample + part.samples - 1) + " (one sample table)\n\n";
+        appendPart(out, part, report.arcseconds);
+    }
+    return out;
+}
+
+std::string reportJson(const NightReport &report)
+{
+    std::string out = jsonPart(report.whole, report.arcseconds, false);
+    if (report.tables.size() > 1) {
+        out += ", \"tables\": [";
+        for (std::size_t k = 0; k < report.tables.size(); ++k)
+            out += (k ? ", " : "") + jsonPart(report.tables[k], report.arcseconds, true) + "}";
+        out += "]";
+    }
+    return out + "}\n";
+}
+
+} // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "recording_file.h"
+#include "sample_table.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+/// What `velmora --report FILE` was asked for.
+struct ReportOptions {
+    std::string file;                      ///< a PHD2 guide log or a tracking data file
+    bool json = false;                     ///< one JSON object instead of the table
+    std::string outDir;                    ///< where x.png and y.png go; empty for none
+    std::optional<double> arcsecPerPixel;  ///< numbers in arcseconds at this scale
+    bool arcsec = false;                   ///< numbers in arcseconds at the log's own scale
+    GuideLogAxes axes = GuideLogAxes::Camera;
+    double guideCycleSeconds = 2.0;        ///< spacing of a tracking data file's rows
+};
+
+/// The main window's numbers for one axis at the end of a recording.
+struct AxisNumbers {
+    double rms = 0;
+    double peakPlus = 0, peakMinus = 0; ///< +Peak, -Peak
+    double stepPlus = 0, stepMinus = 0; ///< +Step, -Step
+    double pkPk() const { return peakPlus - peakMinus; }
+};
+
+/// The numbers of a stretch of samples, as the main window shows them when it ends.
+struct ReportPart {
+    int firstSample = 1;  ///< number of its first sample in the whole recording
+    int samples = 0;
+    int sequences = 0;    ///< guiding sequences, by the sequence-delay rule
+    std::optional<double> seconds; ///< from the first sample to the last; none without times
+    AxisNumbers x, y;
+};
+
+/// The numbers of a whole file: each table's worth (15000 samples at most, as one recording
+/// of the sample table holds) and the whole.
+struct NightReport {
+    bool arcseconds = false;
+    ReportPart whole;
+    std::vector<ReportPart> tables;
+};
+
+/// One table's worth of samples, as the engine left it, for drawing.
+using TableDone = std::function<void(const SampleTable &table, int rows, int firstSample)>;
+
+/// Runs the tracking engine over every sample, a table's worth per recording, with a clock
+/// that follows the file's times (a tracking data file: one guide cycle per row, and a gap
+/// longer than the sequence delay where its sequence number changes). `arcsecPerPixel`
+/// turns on pixel scaling. `tableDone` sees each table's worth when its recording ends.
+NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel,
+                           double guideCycleSeconds, const TableDone &tableDone = {});
+
+/// The report as a table under the main window's labels, in its number forms.
+std::string reportText(const NightReport &report);
+
+/// The report as one JSON object with unrounded numbers.
+std::string reportJson(const NightReport &report);
+
+} // namespace velmora

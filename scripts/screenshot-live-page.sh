@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs the real program with the simulated guider and the live page under a virtual display,
+# records for a while, and photographs the page in headless chromium at a phone's size:
+# docs/screenshots/live-page-phone.png. Run after the build (scripts/setup-debian.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=docs/screenshots
+mkdir -p "$out"
+
+if [ -z "${VELMORA_IN_XVFB:-}" ]; then
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+window() { # the id of the first visible window whose title matches
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  echo "no window '$1'" >&2
+  return 1
+}
+click() { # click at x,y inside a window, raised first
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+port=${VELMORA_SHOT_PORT:-18080}
+build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
+app=$!
+profile=$(mktemp -d)
+trap 'kill $app $wm 2>/dev/null || true; rm -rf "$profile"' EXIT
+
+prompt=$(window "Run MaxIm")
+click "$prompt" 288 150                        # Continue
+main=$(window "Velmora - Version")
+sleep 0.5
+click "$main" 108 300                          # Start Recording
+sleep "${VELMORA_SHOT_SECONDS:-70}"            # past the first minute tick
+
+chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$profile" --hide-scrollbars --force-device-scale-factor=2 \
+  --window-size=412,915 --virtual-time-budget=3000 \
+  --screenshot="$out/live-page-phone.png" "http://127.0.0.1:$port/" 2>/dev/null
+echo "wrote $out/live-page-phone.png"

@@ -1,0 +1,91 @@
+#include "live_page.h"
+
+#include "form1.h"
+#include "graph_figure.h"
+#include "page_files.h"
+#include "velmora_app.h"
+
+#include <cstdio>
+#include <random>
+
+namespace velmora {
+
+namespace {
+
+std::string newRunId()
+{
+    std::random_device device;
+    const std::uint64_t value = (std::uint64_t(device()) << 32) | device();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms)
+{
+    RecordingSurface surface;
+    surface.setScale(setUpScale(settings));
+    drawGraphFrame(surface, settings.width);
+
+    PageGraph page;
+    const UserScale scale = surface.scale();
+    page.left = scale.left;
+    page.top = scale.top;
+    page.width = scale.width;
+    page.height = scale.height;
+    for (const DrawOp &op : surface.ops) {
+        if (op.kind == DrawOp::Kind::Line)
+            page.lines.push_back({op.x1, op.y1, op.x2, op.y2, op.colour});
+        else
+            page.texts.push_back({op.x1, op.y1, op.text});
+    }
+    page.tickColour = MinuteTickColour;
+    page.tickHalfHeight = scale.top / 16;
+    const std::string base = baseCaption(graph, arcseconds);
+    page.caption = rms ? rmsCaption(base, *rms) : base;
+    return page;
+}
+
+LivePage::LivePage(VelmoraApp &app, const ServeOptions &options, ServerLimits limits)
+    : m_options(options), m_feed(source(app.program()), newRunId()),
+      m_site(pageFiles(), m_feed, options.token.toStdString()),
+      m_server([this](const HttpRequest &request) { return m_site.respond(request); }, limits)
+{
+    app.addObserver(m_feed);
+}
+
+LiveSource LivePage::source(Program &program)
+{
+    LiveSource s;
+    s.recording = [&program] {
+        const Form1 *form = program.form1.peek();
+        return form && form->recording();
+    };
+    s.linkStatus = [&program] {
+        if (const Form1 *form = program.form1.peek())
+            return form->linkStatusText().toStdString();
+        return "Guider: " + program.link.describe();
+    };
+    s.graph = [&program](Graph graph, std::optional<double> rms) {
+        const bool arcseconds = program.engine.settings().pixel_scale.number() != 0;
+        return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
+    };
+    return s;
+}
+
+QString LivePage::start()
+{
+    QString error;
+    m_listening = m_server.listen(m_options.address, m_options.port, &error);
+    if (!m_listening) {
+        const QString where = m_options.address.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? QStringLiteral("[%1]:%2").arg(m_options.address.toString()).arg(m_options.port)
+                                  : QStringLiteral("%1:%2").arg(m_options.address.toString()).arg(m_options.port);
+        return QStringLiteral("Live page: cannot listen on %1 (%2)").arg(where, error);
+    }
+    return "Live page: " + pageAddress(m_server.address(), m_server.port(), m_options.token);
+}
+
+} // namespace velmora

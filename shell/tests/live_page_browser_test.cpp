@@ -1,0 +1,168 @@
+// The live page in a real headless browser, against the program running with the simulated
+// guider: the page shows what the main window shows and draws both graphs.
+#include "form1.h"
+#include "graph_window.h"
+#include "live_page.h"
+#include "maxim_verify.h"
+#include "modal_helper.h"
+#include "simulated_guider.h"
+#include "test_fakes.h"
+#include "velmora_app.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+/// Runs headless chromium on `url` with `mode` (--dump-dom, --screenshot=...) while this
+/// program's event loop keeps serving. The standard output, or empty on failure.
+QByteArray runBrowser(const QString &url, const QStringList &mode)
+{
+    const QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty()) {
+        qWarning("chromium is not installed (scripts/setup-debian.sh installs it)");
+        return {};
+    }
+    QTemporaryDir profile;
+    QProcess browser;
+    browser.setProgram(chromium);
+    browser.setArguments(QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                     "--user-data-dir=" + profile.path(), "--window-size=412,1500",
+                                     "--hide-scrollbars", "--virtual-time-budget=4000"}
+                         + mode + QStringList{url});
+    browser.start();
+    // Not waitForFinished: the page's requests are answered by this very event loop.
+    const bool finished = QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 90000);
+    if (!finished) {
+        browser.kill();
+        browser.waitForFinished();
+        qWarning("chromium did not finish");
+        return {};
+    }
+    if (browser.exitStatus() != QProcess::NormalExit || browser.exitCode() != 0)
+        qWarning("chromium failed: %s", browser.readAllStandardError().right(2000).constData());
+    return browser.readAllStandardOutput();
+}
+
+QString unescaped(QString html)
+{
+    return html.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'").replace("&amp;", "&");
+}
+
+/// The text inside the element with `id` in the dumped page.
+QString elementText(const QString &dom, const QString &id)
+{
+    const QRegularExpression element("<(\\w+)[^>]*\\bid=\"" + id + "\"[^>]*>([^<]*)</\\1>");
+    const QRegularExpressionMatch m = element.match(dom);
+    return m.hasMatch() ? unescaped(m.captured(2)) : QStringLiteral("<no element %1>").arg(id);
+}
+
+QString attribute(const QString &dom, const QString &id, const QString &name)
+{
+    const QRegularExpression element("<\\w+[^>]*\\bid=\"" + id + "\"[^>]*>");
+    const QRegularExpression value("\\b" + name + "=\"([^\"]*)\"");
+    const QRegularExpressionMatch m = value.match(element.match(dom).captured(0));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+/// Pixels of a colour (within a little anti-aliasing) in an image.
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= 12 && std::abs(qGreen(p) - qGreen(colour)) <= 12
+                && std::abs(qBlue(p) - qBlue(colour)) <= 12)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+class LivePageBrowserTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thePageShowsWhatTheMainWindowShows()
+    {
+        FakeServices fakes;
+        double guiderSeconds = 0;
+        auto link = std::make_unique<SimulatedGuider>(SimulatorOptions{0.5, 7}, [&guiderSeconds] { return guiderSeconds; });
+        VelmoraApp app(fakes.services, std::move(link));
+        ServeOptions serve;
+        serve.enabled = true;
+        serve.port = 0; // any free port
+        serve.token = "night42";
+        LivePage page(app, serve);
+        QVERIFY(page.start().startsWith("Live page: http://127.0.0.1:"));
+
+        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        QVERIFY(app.start());
+        Form1 &form = *app.mainWindow();
+        form.Start_recording_Click();
+        QVERIFY(form.recording());
+
+        // 160 guide cycles over some 90 s of the program's clock: a minute tick, and a pause
+        // longer than the sequence delay half way, so the curve changes colour.
+        for (int k = 0; k < 160; ++k) {
+            guiderSeconds += 0.5;
+            fakes.clock.now += k == 80 ? 8.0f : 0.5f;
+            form.Timer1_Timer();
+        }
+        QCOMPARE(app.engine().sampleCount(), 160);
+        // From here on the guider is still: the timer keeps ticking, nothing changes.
+
+        const QString url = QStringLiteral("http://127.0.0.1:%1/?token=night42").arg(page.port());
+        const QString dom = QString::fromUtf8(runBrowser(url, {"--dump-dom"}));
+        QVERIFY2(dom.contains("id=\"x_graph\""), qPrintable(dom.left(500)));
+
+        const struct {
+            const char *id;
+            Box box;
+        } readouts[] = {
+            {"x_error", Box::Text2},       {"y_error", Box::Text3},       {"temperature", Box::Text4},
+            {"x_peak_plus", Box::Text8},   {"x_peak_minus", Box::Text9},  {"x_step_plus", Box::Text10},
+            {"x_step_minus", Box::Text11}, {"x_peak_to_peak", Box::Text16}, {"x_rms", Box::avgx},
+            {"y_peak_plus", Box::Text12},  {"y_peak_minus", Box::Text13}, {"y_step_plus", Box::Text14},
+            {"y_step_minus", Box::Text15}, {"y_peak_to_peak", Box::Text17}, {"y_rms", Box::avgy},
+            {"rms_alert", Box::rmstext},   {"step_alert", Box::step_size},
+        };
+        for (const auto &r : readouts) {
+            QVERIFY2(!form.box(r.box)->text().isEmpty(), r.id);
+            QCOMPARE(elementText(dom, r.id), form.box(r.box)->text());
+        }
+        QCOMPARE(elementText(dom, "link"), form.linkStatusText());
+        QCOMPARE(elementText(dom, "recording"), QString("Recording"));
+        QCOMPARE(elementText(dom, "connection"), QString("Live"));
+        QCOMPARE(elementText(dom, "x_caption"), app.program().form3.peek()->windowTitle());
+        QCOMPARE(elementText(dom, "y_caption"), app.program().form4.peek()->windowTitle());
+        QCOMPARE(attribute(dom, "x_graph", "data-samples"), QString("160"));
+        QCOMPARE(attribute(dom, "y_graph", "data-samples"), QString("160"));
+
+        // The drawn graphs: both sequences' colours and the minute tick, in real pixels.
+        QTemporaryDir shots;
+        const QString shot = shots.filePath("page.png");
+        runBrowser(url, {"--screenshot=" + shot});
+        QImage image(shot);
+        QVERIFY2(!image.isNull(), "no screenshot");
+        const Rgb first = sequenceColour(1), second = sequenceColour(2);
+        QVERIFY(pixelsOf(image, qRgb(first.r, first.g, first.b)) > 200);
+        QVERIFY(pixelsOf(image, qRgb(second.r, second.g, second.b)) > 200);
+        QVERIFY(pixelsOf(image, qRgb(255, 0, 128)) > 4);
+    }
+};
+
+QTEST_MAIN(LivePageBrowserTest)
+#include "live_page_browser_test.moc"

@@ -1,0 +1,294 @@
+#include "phd2_guide_log.h"
+
+#include "numbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view VersionLine = "PHD2 version";
+constexpr std::string_view GuidingBegins = "Guiding Begins at ";
+constexpr std::string_view GuidingEnds = "Guiding Ends";
+constexpr std::string_view CalibrationBegins = "Calibration Begins";
+constexpr std::string_view PixelScale = "Pixel scale = ";
+constexpr std::string_view KnownVersion = "2.5";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
+               return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+           });
+}
+
+/// The fields of a CSV line; a quoted field loses its quotes and may hold commas.
+std::vector<std::string> csvFields(std::string_view line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::optional<double> number(const std::string &field)
+{
+    if (!isNumeric(field))
+        return std::nullopt;
+    return leadingNumber(field);
+}
+
+/// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+long daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = int(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+/// "2026-12-15 05:14:18" as seconds since 1970-01-01 on the log's own clock.
+std::optional<double> dateTimeSeconds(std::string_view text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    const std::string copy(text);
+    const int got = std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
+    if (got != 6 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 || s < 0)
+        return std::nullopt;
+    return double(daysFromCivil(y, mo, d)) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+/// "PHD2 version 2.6.13dev8 [Linux], Log version 2.5. Log enabled at ..." -> "2.5".
+std::string logVersion(std::string_view line)
+{
+    constexpr std::string_view tag = "Log version ";
+    const std::size_t at = line.find(tag);
+    if (at == std::string_view::npos)
+        return {};
+    std::string_view rest = line.substr(at + tag.size());
+    std::size_t end = 0;
+    while (end < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[end])) || rest[end] == '.'))
+        ++end;
+    std::string version(rest.substr(0, end));
+    while (!version.empty() && version.back() == '.')
+        version.pop_back();
+    return version;
+}
+
+/// "Pixel scale = 1.53 arc-sec/px, Binning = 1, ..." -> 1.53; "unspecified" -> none.
+std::optional<double> pixelScale(std::string_view line)
+{
+    const std::string_view value = line.substr(PixelScale.size());
+    if (!hasLeadingNumber(value))
+        return std::nullopt;
+    const double scale = leadingNumber(value);
+    return scale > 0 ? std::optional<double>(scale) : std::nullopt;
+}
+
+/// Where the columns a frame needs stand in a section's column line.
+struct Columns {
+    std::size_t frame = 0, time = 0, mount = 0, x = 0, y = 0;
+    std::size_t count = 0;
+};
+
+std::optional<std::size_t> column(const std::vector<std::string> &names, std::initializer_list<std::string_view> wanted)
+{
+    for (std::size_t k = 0; k < names.size(); ++k)
+        for (std::string_view name : wanted)
+            if (sameName(names[k], name))
+                return k;
+    return std::nullopt;
+}
+
+class Reader {
+public:
+    explicit Reader(GuideLogAxes axes) : m_axes(axes) {}
+
+    GuideLog take(std::string_view text)
+    {
+        int lineNumber = 0;
+        while (!text.empty()) {
+            const std::size_t lf = text.find('\n');
+            const bool ended = lf != std::string_view::npos;
+            std::string_view line = text.substr(0, lf);
+            text = ended ? text.substr(lf + 1) : std::string_view();
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            readLine(line, lineNumber, !ended);
+        }
+        if (m_unreadable > 0)
+            note(std::to_string(m_unreadable) + (m_unreadable == 1 ? " row" : " rows")
+                 + " of guide frames could not be read and were skipped (first at line "
+                 + std::to_string(m_firstUnreadable) + ")");
+        if (m_repeated > 0)
+            note(std::to_string(m_repeated) + " repeated frame numbers gave no second sample");
+        return std::move(m_log);
+    }
+
+private:
+    enum class State { Outside, Calibration, Header, Rows };
+
+    void note(std::string text) { m_log.notes.push_back(std::move(text)); }
+
+    void readLine(std::string_view line, int lineNumber, bool last)
+    {
+        if (startsWith(line, VersionLine)) {
+            // A new log, or PHD2 started again: whatever section was open has ended.
+            readVersion(line);
+            m_state = State::Outside;
+            return;
+        }
+        if (startsWith(line, GuidingBegins)) {
+            beginSection(line, lineNumber);
+            return;
+        }
+        if (startsWith(line, CalibrationBegins)) {
+            m_state = State::Calibration;
+            return;
+        }
+        if (startsWith(line, GuidingEnds)) {
+            m_state = State::Outside;
+            return;
+        }
+        if (m_state == State::Header)
+            readHeader(line, lineNumber);
+        else if (m_state == State::Rows && !line.empty() && !startsWith(line, "INFO:"))
+            readRow(line, lineNumber, last);
+    }
+
+    void readVersion(std::string_view line)
+    {
+        const std::string version = logVersion(line);
+        if (m_log.version.empty())
+            m_log.version = version;
+        if (version != KnownVersion && m_versionNoted.insert(version).second)
+            note(version.empty() ? "a log header gives no log version: read as version 2.5"
+                                 : "log version " + version + " is not 2.5: read by its column lines");
+    }
+
+    void beginSection(std::string_view line, int lineNumber)
+    {
+        m_log.sections.push_back({std::string(line.substr(GuidingBegins.size())), 0, 0, std::nullopt});
+        m_frameNumbers.clear();
+        const std::optional<double> start = dateTimeSeconds(m_log.sections.back().begins);
+        if (!start) {
+            note("guiding section " + std::to_string(m_log.sections.size()) + " (line " + std::to_string(lineNumber)
+                 + ") has no readable start date and time: its frames were skipped");
+            m_state = State::Outside;
+            return;
+        }
+        if (!m_firstDay)
+            m_firstDay = *start - std::fmod(*start, 86400.0);
+        m_sectionStart = *start - *m_firstDay;
+        m_state = State::Header;
+    }
+
+    void readHeader(std::string_view line, int lineNumber)
+    {
+        if (startsWith(line, PixelScale)) {
+            m_log.sections.back().pixelScale = pixelScale(line);
+            return;
+        }
+        // The column line: the header's one line that names a "Frame" column.
+        const std::vector<std::string> names = csvFields(line);
+        const auto frame = column(names, {"Frame"});
+        if (!frame)
+            return;
+        const bool camera = m_axes == GuideLogAxes::Camera;
+        const auto time = column(names, {"Time"});
+        const auto mount = column(names, {"mount"});
+        const auto x = camera ? column(names, {"dx"}) : column(names, {"RARawDistance"});
+        const auto y = camera ? column(names, {"dy"}) : column(names, {"DECRawDistance", "DecRawDistance"});
+        if (!time || !mount || !x || !y) {
+            note("guiding section " + std::to_string(m_log.sections.size()) + " (line " + std::to_string(lineNumber)
+                 + ") lacks the " + (camera ? "Frame, Time, mount, dx or dy" : "Frame, Time, mount, RARawDistance or DECRawDistance")
+                 + " column: its frames were skipped");
+            m_state = State::Outside;
+            return;
+        }
+        m_columns = {*frame, *time, *mount, *x, *y, names.size()};
+        m_state = State::Rows;
+    }
+
+    void readRow(std::string_view line, int lineNumber, bool last)
+    {
+        const std::vector<std::string> fields = csvFields(line);
+        if (last && fields.size() < m_columns.count) {
+            note("the log ends in the middle of a line (line " + std::to_string(lineNumber) + "): that line was skipped");
+            return;
+        }
+        const std::size_t needed = std::max({m_columns.frame, m_columns.time, m_columns.mount, m_columns.x, m_columns.y});
+        GuideLogSection &section = m_log.sections.back();
+        const std::optional<double> frame = fields.size() > needed ? number(fields[m_columns.frame]) : std::nullopt;
+        if (frame && fields[m_columns.mount] == "DROP") {
+            ++section.drops;
+            return;
+        }
+        const std::optional<double> time = frame ? number(fields[m_columns.time]) : std::nullopt;
+        const std::optional<double> x = time ? number(fields[m_columns.x]) : std::nullopt;
+        const std::optional<double> y = x ? number(fields[m_columns.y]) : std::nullopt;
+        if (!y) {
+            if (m_unreadable++ == 0)
+                m_firstUnreadable = lineNumber;
+            return;
+        }
+        // One sample per guide frame, also where a log repeats a frame's row.
+        if (!m_frameNumbers.insert(long(*frame)).second) {
+            ++m_repeated;
+            return;
+        }
+        ++section.frames;
+        m_log.frames.push_back({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), long(*frame)});
+    }
+
+    GuideLogAxes m_axes;
+    GuideLog m_log;
+    State m_state = State::Outside;
+    Columns m_columns;
+    std::optional<double> m_firstDay; ///< midnight of the first section's day, log clock
+    double m_sectionStart = 0;
+    std::set<long> m_frameNumbers;
+    std::set<std::string> m_versionNoted;
+    int m_unreadable = 0;
+    int m_firstUnreadable = 0;
+    int m_repeated = 0;
+};
+
+} // namespace
+
+bool looksLikeGuideLog(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+        if (startsWith(line, VersionLine) || startsWith(line, GuidingBegins))
+            return true;
+        pos += line.size() + 1;
+    }
+    return false;
+}
+
+std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, GuideLogAxes axes)
+{
+    if (!looksLikeGuideLog(text))
+        return GuideLogError{"it has no \"PHD2 version\" or \"Guiding Begins at\" line"};
+    return Reader(axes).take(text);
+}
+
+} // namespace velmora

@@ -1,0 +1,201 @@
+#include "live_feed.h"
+
+#include "json_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+std::uint32_t packed(Rgb c) { return std::uint32_t((c.r & 0xFF) << 16 | (c.g & 0xFF) << 8 | (c.b & 0xFF)); }
+
+/// The row a segment or tick at `abscissa` belongs to (row r stands at abscissa r - 1).
+int rowAt(float abscissa)
+{
+    if (!std::isfinite(abscissa) || abscissa < 0 || abscissa >= SampleTable::Rows)
+        return 0;
+    return int(std::lround(abscissa)) + 1;
+}
+
+constexpr Box AllBoxes[] = {Box::Text2,  Box::Text3,  Box::Text4,  Box::Text8,  Box::Text9,  Box::Text10,
+                            Box::Text11, Box::Text16, Box::avgx,   Box::Text12, Box::Text13, Box::Text14,
+                            Box::Text15, Box::Text17, Box::avgy,   Box::rmstext, Box::step_size};
+
+} // namespace
+
+std::string_view LiveFeed::key(Box box)
+{
+    switch (box) {
+    case Box::Text2: return "x_error";
+    case Box::Text3: return "y_error";
+    case Box::Text4: return "temperature";
+    case Box::Text8: return "x_peak_plus";
+    case Box::Text9: return "x_peak_minus";
+    case Box::Text10: return "x_step_plus";
+    case Box::Text11: return "x_step_minus";
+    case Box::Text16: return "x_peak_to_peak";
+    case Box::avgx: return "x_rms";
+    case Box::Text12: return "y_peak_plus";
+    case Box::Text13: return "y_peak_minus";
+    case Box::Text14: return "y_step_plus";
+    case Box::Text15: return "y_step_minus";
+    case Box::Text17: return "y_peak_to_peak";
+    case Box::avgy: return "y_rms";
+    case Box::rmstext: return "rms_alert";
+    case Box::step_size: return "step_alert";
+    }
+    return "unknown";
+}
+
+LiveFeed::LiveFeed(LiveSource source, std::string runId)
+    : m_source(std::move(source)), m_runId(std::move(runId)), m_samples(SampleTable::Rows)
+{
+    static_assert(std::size(AllBoxes) == std::tuple_size_v<decltype(m_texts)>);
+}
+
+std::string LiveFeed::recordingId() const { return m_runId + "-" + std::to_string(m_recordingNumber); }
+
+void LiveFeed::noticeRecording()
+{
+    const bool now = m_source.recording && m_source.recording();
+    // A recording that starts clears the graphs; one that ends leaves them as they are.
+    if (now && !m_recording)
+        newRecording();
+    m_recording = now;
+}
+
+void LiveFeed::newRecording()
+{
+    ++m_recordingNumber;
+    std::fill(m_samples.begin(), m_samples.begin() + m_touched, Sample{});
+    m_count = 0;
+    m_touched = 0;
+    m_rms = {};
+}
+
+void LiveFeed::setText(Box box, const std::string &text)
+{
+    noticeRecording();
+    m_texts[std::size_t(box)] = text;
+}
+
+void LiveFeed::drawSegment(Graph graph, float, float, float x2, float y2, Rgb colour)
+{
+    noticeRecording();
+    const int row = rowAt(x2);
+    if (row == 0)
+        return;
+    const std::uint8_t bit = graph == Graph::X ? 1 : 2;
+    // The first sample again, while samples are held: a recording began unnoticed.
+    if (row == 1 && (m_count > 0 || (m_samples[0].drawn & bit)))
+        newRecording();
+    Sample &sample = m_samples[std::size_t(row - 1)];
+    (graph == Graph::X ? sample.x : sample.y) = y2;
+    sample.colour = packed(colour);
+    sample.drawn |= bit;
+    m_touched = std::max(m_touched, row);
+    while (m_count < m_touched && m_samples[std::size_t(m_count)].drawn == 3)
+        ++m_count;
+}
+
+void LiveFeed::drawMinuteTick(Graph graph, float abscissa)
+{
+    const int row = rowAt(abscissa);
+    if (graph != Graph::X || row == 0)
+        return;
+    m_samples[std::size_t(row - 1)].minuteTick = true;
+    m_touched = std::max(m_touched, row);
+}
+
+void LiveFeed::showRms(Graph graph, double rms) { m_rms[graph == Graph::X ? 0 : 1] = rms; }
+
+void LiveFeed::appendGraph(std::string &out, Graph graph)
+{
+    const PageGraph g = m_source.graph ? m_source.graph(graph, m_rms[graph == Graph::X ? 0 : 1]) : PageGraph{};
+    const auto numbers = [&out](std::initializer_list<float> values) {
+        for (const float v : values) {
+            appendJsonNumber(out, v);
+            out += ',';
+        }
+    };
+    out += "{\"caption\":";
+    appendJsonString(out, g.caption);
+    out += ",\"scale\":[";
+    numbers({g.left, g.top, g.width, g.height});
+    out.back() = ']';
+    out += ",\"lines\":[";
+    for (const PageLine &l : g.lines) {
+        out += '[';
+        numbers({l.x1, l.y1, l.x2, l.y2});
+        out += std::to_string(packed(l.colour)) + "],";
+    }
+    if (out.back() == ',')
+        out.pop_back();
+    out += "],\"texts\":[";
+    for (const PageText &t : g.texts) {
+        out += '[';
+        numbers({t.x, t.y});
+        appendJsonString(out, t.text);
+        out += "],";
+    }
+    if (out.back() == ',')
+        out.pop_back();
+    out += "],\"tick_colour\":" + std::to_string(packed(g.tickColour)) + ",\"tick_half_height\":";
+    appendJsonNumber(out, g.tickHalfHeight);
+    out += '}';
+}
+
+std::string LiveFeed::answer(std::string_view recordingId, long after)
+{
+    noticeRecording();
+    const std::string id = this->recordingId();
+    const int from = recordingId == id && after >= 0 ? int(std::min<long>(after, m_count)) : 0;
+    const int to = std::min(m_count, from + MaxSamplesPerAnswer);
+
+    std::string out;
+    out.reserve(std::size_t(to - from) * 32 + 2048);
+    out += "{\"recording_id\":";
+    appendJsonString(out, id);
+    out += m_recording ? ",\"recording\":true" : ",\"recording\":false";
+    out += ",\"count\":" + std::to_string(m_count) + ",\"from\":" + std::to_string(from) + ",\"samples\":[";
+    for (int row = from + 1; row <= to; ++row) {
+        const Sample &s = m_samples[std::size_t(row - 1)];
+        out += row > from + 1 ? ",[" : "[";
+        appendJsonNumber(out, s.x);
+        out += ',';
+        appendJsonNumber(out, s.y);
+        out += ',' + std::to_string(s.colour);
+        out += s.minuteTick ? ",1]" : "]";
+    }
+    out += "],\"readouts\":{";
+    for (std::size_t k = 0; k < std::size(AllBoxes); ++k) {
+        if (k)
+            out += ',';
+        appendJsonString(out, key(AllBoxes[k]));
+        out += ':';
+        appendJsonString(out, m_texts[std::size_t(AllBoxes[k])]);
+    }
+    out += "},\"link\":";
+    appendJsonString(out, m_source.linkStatus ? m_source.linkStatus() : std::string());
+    // Shown by the page only when present.
+    for (const auto &[name, text] : {std::pair{"guider_state", m_source.guiderState},
+                                     std::pair{"alarm", m_source.alarm}}) {
+        const std::string value = text ? text() : std::string();
+        if (value.empty())
+            continue;
+        out += ",\"";
+        out += name;
+        out += "\":";
+        appendJsonString(out, value);
+    }
+    out += ",\"graphs\":{\"x\":";
+    appendGraph(out, Graph::X);
+    out += ",\"y\":";
+    appendGraph(out, Graph::Y);
+    out += "}}";
+    return out;
+}
+
+} // namespace velmora
