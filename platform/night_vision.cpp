@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -137,6 +139,9 @@ void NightVision::applyToApplication(bool on)
         return;
     shown = on;
     if (on) {
+        // The filter also keeps the palettes of window parts made at night and paints the
+        // text cursors (installing it again changes nothing).
+        qApp->installEventFilter(this);
         m_dayPalettes.clear();
         for (QWidget *widget : QApplication::allWidgets())
             keepDayPalette(widget);
