@@ -48,6 +48,7 @@ struct SteadyClock : Clock {
     QElapsedTimer timer;
     SteadyClock() { timer.start(); }
     float seconds() override { return 1000.0f + float(timer.elapsed()) / 1000.0f; }
+    double steadySeconds() override { return double(timer.nsecsElapsed()) / 1e9; }
 };
 
 struct Silence : SoundPlayer {

@@ -1,45 +1,19 @@
 #include "graph_canvas.h"
 
-#include "thick_line.h"
-
 #include <QGuiApplication>
-#include <QLineF>
 #include <QPalette>
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
+#include <limits>
 
 namespace velmora {
 
 namespace {
 
-// A dash and the gap after it, along the line, in pixels (the 3-pixel brush widens both ends).
-constexpr double DashOn = 8, DashPeriod = 15;
-
-/// The part of a line inside a rectangle, as fractions of its length (first > second when
-/// it misses the rectangle).
-std::pair<double, double> insideRect(const QLineF &line, const QRectF &rect)
-{
-    double first = 0, second = 1;
-    const auto clip = [&](double towards, double room) {
-        if (towards == 0)
-            return room >= 0;
-        const double t = room / towards;
-        if (towards < 0)
-            first = std::max(first, t);
-        else
-            second = std::min(second, t);
-        return true;
-    };
-    const double dx = line.dx(), dy = line.dy();
-    if (!clip(-dx, line.x1() - rect.left()) || !clip(dx, rect.right() - line.x1()) || !clip(-dy, line.y1() - rect.top())
-        || !clip(dy, rect.bottom() - line.y1()))
-        return {1, 0};
-    return {first, second};
-}
+bool keepingOperations = false;
 
 } // namespace
+
+void GraphCanvas::keepOperations(bool keep) { keepingOperations = keep; }
 
 // The window manager draws title bars; the nearest colour the toolkit knows for the text of
 // an active title bar is the text on a selection.
@@ -62,18 +36,23 @@ void GraphCanvas::resize(QSize size)
     if (size == m_image.size())
         return;
     finishPainting();
+    m_dirty |= m_lines.flush();
     QImage bigger(size, QImage::Format_RGB32);
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
     m_image = std::move(bigger);
+    m_lines.imageResized();
+    m_lastEnd.reset();
     m_dirty = m_image.rect();
 }
 
 void GraphCanvas::clear()
 {
     finishPainting();
+    m_lines.discard();
     m_image.fill(m_background);
     m_ops.clear();
+    m_dashes.restart();
     m_dirty = m_image.rect();
 }
 
@@ -88,60 +67,40 @@ void GraphCanvas::setColours(QColor background, QColor textColour, bool night)
 const QImage &GraphCanvas::image()
 {
     finishPainting();
+    m_dirty |= m_lines.flush();
     return m_image;
 }
 
-QRect GraphCanvas::takeDirty() { return std::exchange(m_dirty, QRect()); }
-
-QPointF GraphCanvas::toPixels(float x, float y) const
+QRect GraphCanvas::takeDirty()
 {
-    const double px = (double(x) - m_scale.left) * m_image.width() / m_scale.width;
-    const double py = (double(y) - m_scale.top) * m_image.height() / m_scale.height;
-    return {px, py};
+    m_dirty |= m_lines.flush();
+    return std::exchange(m_dirty, QRect());
 }
 
 void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
 {
-    m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::line(x1, y1, x2, y2, colour));
     finishPainting(); // the line goes straight into the pixels
+    const QPointF from = m_lastEnd && m_lastEnd->x == x1 && m_lastEnd->y == y1 ? m_lastEnd->pixels : toPixels(x1, y1);
+    const QPointF to = toPixels(x2, y2);
+    m_lastEnd = End{x2, y2, to};
     const LineStyle style = m_night ? nightLineStyle(colour) : LineStyle{colour};
     const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
-    if (style.dashed)
-        dashedLine(toPixels(x1, y1), toPixels(x2, y2), pixel);
-    else
-        m_dirty |= drawThickLine(m_image, toPixels(x1, y1), toPixels(x2, y2), pixel);
-}
-
-void GraphCanvas::dashedLine(QPointF from, QPointF to, QRgb colour)
-{
-    if (from != m_dashEnd)
-        m_dashPhase = 0; // a new curve starts its pattern afresh
-    m_dashEnd = to;
-    const QLineF line(from, to);
-    const double length = line.length();
-    if (!std::isfinite(length))
-        return;
-    if (length == 0) {
-        if (m_dashPhase < DashOn)
-            m_dirty |= drawThickLine(m_image, from, to, colour);
+    if (!style.dashed) {
+        m_lines.line(from, to, pixel);
         return;
     }
-    // Only the part near the picture is walked, so a wild value cannot make the walk long.
-    const auto [first, second] = insideRect(line, QRectF(m_image.rect()).adjusted(-4, -4, 4, 4));
-    for (double at = first * length, end = second * length; at < end;) {
-        const double inPeriod = std::fmod(m_dashPhase + at, DashPeriod);
-        const bool on = inPeriod < DashOn;
-        const double next = std::min(end, at + (on ? DashOn : DashPeriod) - inPeriod);
-        if (on)
-            m_dirty |= drawThickLine(m_image, line.pointAt(at / length), line.pointAt(next / length), colour);
-        at = next;
-    }
-    m_dashPhase = std::fmod(m_dashPhase + length, DashPeriod);
+    // The dashes go through the same fast drawer; beyond 4 pixels off the picture none shows.
+    m_dashes.line(from, to, QRectF(m_image.rect()).adjusted(-4, -4, 4, 4),
+                  [&](QPointF a, QPointF b) { m_lines.line(a, b, pixel); });
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)
 {
-    m_ops.push_back(DrawOp::label(x, y, text));
+    if (keepingOperations)
+        m_ops.push_back(DrawOp::label(x, y, text));
+    m_dirty |= m_lines.flush(); // lines drawn before lie under the text
 
     const QPointF at = toPixels(x, y);
     const QString characters = QString::fromStdString(text);
@@ -153,20 +112,32 @@ void GraphCanvas::text(float x, float y, const std::string &text)
     m_dirty |= box.toAlignedRect();
 }
 
+double GraphCanvas::lastVisibleAbscissa() const
+{
+    // Kept operations must be complete; otherwise a line starting right of the lines' reach
+    // (2 pixels beyond the picture, plus a margin for rounding) leaves no pixel.
+    if (keepingOperations || !(m_scale.width > 0))
+        return std::numeric_limits<double>::infinity();
+    return m_scale.left + double(m_scale.width) * (m_image.width() + 4) / m_image.width();
+}
+
 QPainter &GraphCanvas::painter()
 {
-    if (!m_painter.isActive()) {
+    if (!m_painting) {
         m_painter.begin(&m_image);
         m_painter.setFont(m_font);
         m_painter.setPen(m_textColour);
+        m_painting = true;
     }
     return m_painter;
 }
 
 void GraphCanvas::finishPainting()
 {
-    if (m_painter.isActive())
+    if (m_painting) {
         m_painter.end();
+        m_painting = false;
+    }
 }
 
 } // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "drawing_surface.h"
+#include "dash_pattern.h"
 #include "night_graph.h"
+#include "span_line_drawer.h"
 
 #include <QColor>
 #include <QFont>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QRect>
 
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -20,12 +23,16 @@ QColor graphBackgroundColour();
 QColor graphTextColour();
 
 /// A persistent picture with a user scale: what is drawn stays until it is cleared, whether
-/// the window that shows it is covered, hidden or minimized. Every operation is also kept,
-/// in user coordinates, so tests and reviews can read what was drawn since the last clear.
+/// the window that shows it is covered, hidden or minimized. When a test asks for it, every
+/// operation is also kept, in user coordinates, so it can read what was drawn since the last
+/// clear; the running program keeps none.
 class GraphCanvas : public DrawingSurface {
 public:
     GraphCanvas(QColor background, QColor textColour, QFont font);
     ~GraphCanvas() override;
+
+    /// Whether canvases keep their operations (for every canvas of the process; off at start).
+    static void keepOperations(bool keep);
 
     /// Fits the picture to a new pixel size, keeping what fits; new parts show the background.
     void resize(QSize size);
@@ -37,35 +44,49 @@ public:
 
     /// The picture, with every operation so far on it.
     const QImage &image();
-    /// The operations since the last clear, in order.
+    /// The operations since the last clear, in order, while operations are kept.
     const std::vector<DrawOp> &ops() const { return m_ops; }
     /// The part of the picture changed since the last call (empty when none).
     QRect takeDirty();
     /// Where a point in user coordinates lands in the picture.
-    QPointF toPixels(float x, float y) const;
+    QPointF toPixels(float x, float y) const
+    {
+        return {(double(x) - m_scale.left) * m_image.width() / m_scale.width,
+                (double(y) - m_scale.top) * m_image.height() / m_scale.height};
+    }
 
-    void setScale(const UserScale &scale) override { m_scale = scale; }
+    void setScale(const UserScale &scale) override
+    {
+        m_scale = scale;
+        m_lastEnd.reset();
+    }
     UserScale scale() const override { return m_scale; }
     void line(float x1, float y1, float x2, float y2, Rgb colour) override;
     void text(float x, float y, const std::string &text) override;
+    double lastVisibleAbscissa() const override;
 
 private:
     QPainter &painter();
     void finishPainting();
-    /// A dashed line whose pattern goes on along a curve drawn segment by segment.
-    void dashedLine(QPointF from, QPointF to, QRgb colour);
 
     QImage m_image;
     QPainter m_painter;
+    bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;
     bool m_night = false;
-    double m_dashPhase = 0; ///< how far into the dash pattern the last dashed line ended
-    QPointF m_dashEnd{-1e9, -1e9};
+    DashPattern m_dashes; ///< the pattern of dashed curves (at night, the third sequence)
     QFont m_font;
     QFontMetricsF m_metrics;
     UserScale m_scale;
     std::vector<DrawOp> m_ops;
+    SpanLineDrawer m_lines{m_image};
     QRect m_dirty;
+    /// The last line's second end, and where it landed: the next line of a curve starts there.
+    struct End {
+        float x, y;
+        QPointF pixels;
+    };
+    std::optional<End> m_lastEnd;
 };
 
 } // namespace velmora

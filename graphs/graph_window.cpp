@@ -72,7 +72,8 @@ void GraphWindow::Form_Load()
             applyRememberedGeometry(*this, memory());
     }
     m_baseCaption = baseCaption(m_graph, m_program.engine.settings().pixel_scale.number() != 0);
-    setWindowTitle(QString::fromStdString(m_baseCaption));
+    m_caption = m_baseCaption;
+    setWindowTitle(QString::fromStdString(m_caption));
     drawGraphFrame(surface(), settings().width);
     showDrawn();
     m_inSetUp = wasInSetUp;
@@ -119,7 +120,15 @@ void GraphWindow::drawStoredCurve(double start)
     showDrawn();
 }
 
-void GraphWindow::showRms(double rms) { setWindowTitle(QString::fromStdString(rmsCaption(m_baseCaption, rms))); }
+void GraphWindow::showRms(double rms)
+{
+    // The caption changes only when the printed rms does.
+    std::string caption = rmsCaption(m_baseCaption, rms);
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    setWindowTitle(QString::fromStdString(m_caption));
+}
 
 void GraphWindow::clearDrawing()
 {

@@ -68,6 +68,7 @@ private:
     const Graph m_graph;
     GraphCanvas m_canvas;
     std::string m_baseCaption; ///< caption_3 or caption_4
+    std::string m_caption;     ///< the caption last given to the window
     bool m_shownOnce = false;
     bool m_inSetUp = false;    ///< the set-up's own size change does not start another redraw
 };

@@ -71,9 +71,22 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
     m_start = makeBox(this, x ? "start_value_x" : "start_value_y_new", 1200);
     m_redraw = makeButton(this, x ? "redraw" : "redraw_y", "Re-Draw Graph", 240);
     m_cancel = makeButton(this, "cancel_graph", "Cancel", 2280);
-    makeLabel(this, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255), false);
-    makeLabel(this, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255), false);
-    makeLabel(this, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255), false);
+    // Each box is announced by its label's caption.
+    const struct {
+        QLineEdit *box;
+        const char *name, *caption;
+        QRect place;
+    } labels[] = {
+        {m_width, "Label1(6)", "Graph Width", twipsRect(120, 360, 1695, 255)},
+        {m_height, "Label1(7)", "Graph Height", twipsRect(120, 840, 1695, 255)},
+        {m_start, "Label1(0)", "Starting Point", twipsRect(120, 1320, 1815, 255)},
+    };
+    for (const auto &l : labels) {
+        makeLabel(this, l.name, l.caption, l.place, false)->setBuddy(l.box);
+        l.box->setAccessibleName(QString::fromLatin1(l.caption));
+    }
+    m_redraw->setAccessibleName(m_redraw->text());
+    m_cancel->setAccessibleName(m_cancel->text());
     m_units = makeLabel(this, "pixunits", "pixels", twipsRect(3380, x ? 840 : 810, 852, 252), true);
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_width, m_height, m_start, m_redraw, m_cancel})

@@ -10,9 +10,8 @@ namespace {
 
 constexpr int BrushReach = 1; // pixels either side of the centre
 
-/// Clips a line to a rectangle (Liang-Barsky); false when nothing of it is inside. A clipped
-/// end is put exactly on the edge it crosses: far-off ends (a wild error on a fine scale)
-/// leave no rounding noise there.
+} // namespace
+
 bool clipLine(QPointF &a, QPointF &b, const QRectF &r)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -51,6 +50,10 @@ bool clipLine(QPointF &a, QPointF &b, const QRectF &r)
     return true;
 }
 
+QRectF lineReach(const QImage &image) { return QRectF(image.rect()).adjusted(-2, -2, 2, 2); }
+
+namespace {
+
 class Brush {
 public:
     Brush(QImage &image, QRgb colour)
@@ -85,7 +88,7 @@ private:
 QRect drawThickLine(QImage &image, QPointF from, QPointF to, QRgb colour)
 {
     Q_ASSERT(image.depth() == 32);
-    const QRectF reach = QRectF(image.rect()).adjusted(-2, -2, 2, 2);
+    const QRectF reach = lineReach(image);
     if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y())
         || !clipLine(from, to, reach))
         return {};

@@ -38,16 +38,20 @@ QString QtFileSaveDialog::choose(QWidget *parent, const SaveDialogRequest &reque
     return dialog.selectedFiles().constFirst();
 }
 
-QtSoundPlayer::QtSoundPlayer() : m_effect(std::make_unique<QSoundEffect>()) {}
+// The sound system is set up at the first sound, not at start-up.
+QtSoundPlayer::QtSoundPlayer() = default;
 
 QtSoundPlayer::~QtSoundPlayer() = default;
 
 void QtSoundPlayer::play(const std::string &path)
 {
-    m_effect->stop();
+    if (m_effect)
+        m_effect->stop();
     const QString file = QString::fromStdString(path);
     if (!QFileInfo::exists(file))
         return;
+    if (!m_effect)
+        m_effect = std::make_unique<QSoundEffect>();
     const QUrl url = QUrl::fromLocalFile(file);
     if (m_effect->source() != url)
         m_effect->setSource(url);
@@ -57,11 +61,14 @@ void QtSoundPlayer::play(const std::string &path)
 QtClock::QtClock(std::function<QDateTime()> now)
     : m_now(std::move(now)), m_startOfDay(m_now().date().startOfDay())
 {
+    m_steady.start();
 }
 
 float QtClock::seconds()
 {
     return float(m_startOfDay.msecsTo(m_now()) / 1000.0);
 }
+
+double QtClock::steadySeconds() { return double(m_steady.nsecsElapsed()) / 1e9; }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "services.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -72,16 +73,19 @@ private:
     std::unique_ptr<QSoundEffect> m_effect;
 };
 
-/// Seconds since midnight of the day the program started, counting on past midnight.
+/// Seconds since midnight of the day the program started, counting on past midnight; and a
+/// steady clock that a change of the system time leaves alone.
 class QtClock : public Clock {
 public:
-    /// `now` gives the current time; tests pass their own.
+    /// `now` gives the current time of day; tests pass their own.
     explicit QtClock(std::function<QDateTime()> now = &QDateTime::currentDateTime);
     float seconds() override;
+    double steadySeconds() override;
 
 private:
     std::function<QDateTime()> m_now;
     QDateTime m_startOfDay; ///< local midnight of the day the program started
+    QElapsedTimer m_steady;
 };
 
 } // namespace velmora

@@ -33,10 +33,11 @@ private:
     MeasurementFlags m_flags;
 };
 
-/// The file's clock: the time of the sample being taken.
+/// The file's clock: the time of the sample being taken; a file's times are never stepped.
 struct FileClock : Clock {
     float now = 0;
     float seconds() override { return now; }
+    double steadySeconds() override { return now; }
 };
 
 struct NoSound : SoundPlayer {

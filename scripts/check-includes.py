@@ -4,7 +4,8 @@
 Each quoted include is mapped to the folder that holds the header; a file may include headers
 of its own layer and of the layers below it, never of a layer above. The Qt-free layers include
 no Qt header. Tests and tools (`tests/`, `tools/` below a layer) count as their layer and may
-also use the shared test support in `testing/`; production code never does.
+also use the shared test support in `testing/`, as may the benchmarks; production code never
+does.
 
 Usage: check-includes.py [ROOT]   (exit status 1 and one line per fault when a rule breaks)
        check-includes.py --self-test
@@ -40,7 +41,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 def layer_of(rel_dir):
     """The layer a folder belongs to, and whether it is test or tool code."""
     parts = rel_dir.split("/")
-    support = any(p in ("tests", "tools") for p in parts)
+    support = any(p in ("tests", "tools") for p in parts) or parts[0] == "bench"
     parts = [p for p in parts if p not in ("tests", "tools")]
     path = "/".join(parts)
     if path == TESTING or path.startswith(TESTING + "/"):

@@ -7,10 +7,14 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config ccache python3
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev qt6-charts-dev libqt6opengl6-dev libxcb1-dev
+  # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
+  # The Windows build of the core and the Windows link (scripts/build-windows.sh), tested under Wine.
+  g++-mingw-w64-x86-64-posix wine64
   # Installing and packaging: the manual page, the Debian package and its checks.
   help2man dpkg-dev file desktop-file-utils appstream lintian
   # The live page's browser test loads the page in a real headless browser.
@@ -34,5 +38,6 @@ fi
 # checkout of the project shares the same cache.
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELMORA_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  ${VELMORA_WARNINGS_AS_ERRORS:+-DVELMORA_WARNINGS_AS_ERRORS="$VELMORA_WARNINGS_AS_ERRORS"}
 cmake --build build -j"$(nproc)"

@@ -118,7 +118,12 @@ void Form2::buildControls()
         check->setGeometry(placeRect);
         check->setAccessibleName(QString::fromLatin1(caption));
         check->installEventFilter(this);
-        connect(check, &QCheckBox::clicked, this, handler);
+        // Any change of state is the user's, by mouse, keyboard or assistive technology
+        // (which toggles without a click), except the dialog's own showing of its state.
+        connect(check, &QCheckBox::toggled, this, [this, handler] {
+            if (!m_showingState)
+                (this->*handler)();
+        });
         return check;
     };
     m_abortEnable = addCheckBox("abort_enable", "Enable Alert", twipsRect(120, 1800, 1935, 300),
@@ -292,6 +297,7 @@ void Form2::showState()
         if (m_boxes[k]->text() != text)
             m_boxes[k]->setText(text);
     }
+    const QScopedValueRollback<bool> showing(m_showingState, true);
     m_abortEnable->setChecked(m_state.abortEnableTicked);
     m_arcsecEnable->setChecked(m_state.arcsecEnableTicked);
 }

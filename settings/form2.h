@@ -64,6 +64,7 @@ private:
     QCheckBox *m_arcsecEnable = nullptr;
     QLabel *m_scaleAvailable = nullptr;
     bool m_checkRunning = false;  ///< a field check is showing its message or moving the focus
+    bool m_showingState = false;  ///< the dialog ticks its check boxes itself: no user change
     bool m_cancelPress = false;   ///< a focus-loss check just rejected: the press behind it does nothing
 };
 

@@ -11,12 +11,22 @@ namespace {
 constexpr double MinGuideCycleSeconds = 0.01;
 constexpr double MaxGuideCycleSeconds = 3600;
 
+#ifdef _WIN32
+#define VELMORA_LINK_CHOICES "maxim (default), sim, phd2, phd2:HOST[:PORT] or replay:FILE"
+#define VELMORA_MAXIM_HELP "  maxim                  MaxIm's automation object (MaxIm must be running)\n"
+#define VELMORA_MAXIM_EXAMPLE "  velmora --link maxim\n"
+#else
+#define VELMORA_LINK_CHOICES "sim (default), phd2, phd2:HOST[:PORT] or replay:FILE"
+#define VELMORA_MAXIM_HELP ""
+#define VELMORA_MAXIM_EXAMPLE ""
+#endif
+
 const char *const Description = R"(Velmora monitors telescope autoguiding: while a recording runs it reads the guider's error
 along X and Y and shows it live, with statistics, graphs and alerts.)";
 
 const char *const LinksAndExamples = R"(
 Links:
-  sim                    the built-in simulated guider
+)" VELMORA_MAXIM_HELP R"(  sim                    the built-in simulated guider
   phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
   phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
   replay:FILE            the X and Y columns of a saved tracking data file, one row per
@@ -28,7 +38,7 @@ any Qt program.
 
 Examples:
   velmora
-  velmora --link sim --guide-cycle 0.2 --seed 7
+)" VELMORA_MAXIM_EXAMPLE R"(  velmora --link sim --guide-cycle 0.2 --seed 7
   velmora --link phd2
   velmora --link phd2:192.168.1.20:4401
   velmora --link replay:night1.txt --guide-cycle 0.5
@@ -165,6 +175,15 @@ QString parseLink(const QString &value, LinkOptions &link)
         link.kind = LinkOptions::Kind::Phd2;
         return value.contains(':') ? parsePhd2Address(rest, link) : QString();
     }
+    if (name == QLatin1String("maxim") && !value.contains(':')) {
+#ifdef _WIN32
+        link.kind = LinkOptions::Kind::Maxim;
+        return {};
+#else
+        return QStringLiteral("--link maxim reads MaxIm's automation object, which exists only on Windows:"
+                              " choose sim, phd2, phd2:HOST:PORT or replay:FILE.");
+#endif
+    }
     if (name == QLatin1String("replay")) {
         if (rest.isEmpty())
             return QStringLiteral("--link replay needs a file: --link replay:FILE.");
@@ -186,7 +205,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("show the version and exit"));
     const QCommandLineOption link(QStringLiteral("link"),
-                                  QStringLiteral("the guider to read: sim (default), phd2, phd2:HOST[:PORT] or replay:FILE"),
+                                  QStringLiteral("the guider to read: " VELMORA_LINK_CHOICES),
                                   QStringLiteral("LINK"));
     const QCommandLineOption cycle(QStringLiteral("guide-cycle"),
                                    QStringLiteral("seconds between two measurements of the simulator or the replay "
@@ -273,11 +292,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(cycle)) {
         if (kind == LinkOptions::Kind::Phd2)
             return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace."));
+        if (kind == LinkOptions::Kind::Maxim)
+            return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; MaxIm keeps its own pace."));
         bool ok = false;
         const double seconds = parser.value(cycle).toDouble(&ok);
         if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))
             return fail(QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
-                            .arg(parser.value(cycle)).arg(MinGuideCycleSeconds).arg(MaxGuideCycleSeconds));
+                            .arg(parser.value(cycle), QString::number(MinGuideCycleSeconds),
+                                 QString::number(MaxGuideCycleSeconds))); // one pass: the value may hold "%2"
         result.link.guideCycleSeconds = seconds;
         result.link.guideCycleGiven = true;
     }

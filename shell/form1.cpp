@@ -4,6 +4,7 @@
 #include "maxim_verify.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
+#include "status_label.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -34,7 +35,6 @@ QFont sansFont(double pointSize, bool bold)
 Form1::Form1(Program &program) : m_program(program)
 {
     setWindowTitle(Caption);
-    setWindowIcon(QIcon(programPath(program.services.folders.data, "velmora.png")));
     buildControls();
 
     Timer1.setInterval(1000);
@@ -129,8 +129,8 @@ void Form1::buildControls()
     connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
 
     // The guider link's state, below the controls so they never move.
-    m_linkStatus = new QLabel(this);
-    m_linkStatus->setAccessibleName("Guider link status");
+    m_linkStatus = new StatusLabel(this);
+    m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
     statusBar()->addWidget(m_linkStatus, 1);
     m_livePage = new QLabel(this);
     m_livePage->setAccessibleName("Live page address");
@@ -161,7 +161,7 @@ bool Form1::Form_Load()
         // Say which link failed, unless the reason already does.
         const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
         m_program.services.messageBox.show(
-            this, what + "\n\nPress Continue to try again, or close the prompt to quit.",
+            this, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
             "Guider Not Reachable");
         firstPrompt = false;
     }
@@ -172,6 +172,8 @@ bool Form1::Form_Load()
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
     refreshLinkStatus();
+    // Decoding the icon loads the image readers: not before the start-up prompt is up.
+    setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
     return true;
 }
 
@@ -277,6 +279,6 @@ void Form1::setLivePageText(const QString &text)
     m_livePage->setVisible(!text.isEmpty());
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setText(linkStatusText()); }
+void Form1::refreshLinkStatus() { m_linkStatus->setFullText(linkStatusText()); }
 
 } // namespace velmora

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace velmora {
 
+class StatusLabel;
+
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
 /// the Setup command and the polling timer `Timer1`.
 class Form1 : public QMainWindow, public PollingTimer {
@@ -46,6 +48,8 @@ public:
     QTimer &timer() { return Timer1; }
     /// The text the status line shows about the guider link.
     QString linkStatusText() const;
+    /// The status line itself (it may show that text shortened).
+    const StatusLabel *linkStatusLine() const { return m_linkStatus; }
     /// The live page's address (or why it is not there), at the right of the status line.
     void setLivePageText(const QString &text);
 
@@ -69,7 +73,7 @@ private:
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
-    QLabel *m_linkStatus = nullptr;
+    StatusLabel *m_linkStatus = nullptr;
     QLabel *m_livePage = nullptr;
     QString m_linkProblem;
     bool m_exiting = false;

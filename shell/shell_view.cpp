@@ -8,8 +8,15 @@ namespace velmora {
 
 void ShellView::setText(Box box, const std::string &text)
 {
-    if (Form1 *form = program->form1.peek())
-        form->box(box)->setText(QString::fromStdString(text));
+    Form1 *form = program->form1.peek();
+    if (!form)
+        return;
+    // Most readouts keep their text from one tick to the next; setting it anew costs a
+    // relayout of the box.
+    QLineEdit *edit = form->box(box);
+    const QString next = QString::fromStdString(text);
+    if (edit->text() != next)
+        edit->setText(next);
 }
 
 void ShellView::linkStatus(const std::string &problem)

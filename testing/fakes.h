@@ -63,11 +63,21 @@ public:
     std::string describe() const override { return "scripted guider"; }
 };
 
-/// A clock the test moves by hand.
+/// A clock the test moves by hand: moving `now` moves both clocks, as time passing does.
 class ManualClock : public Clock {
 public:
     float now = 1000;
     float seconds() override { return now; }
+    double steadySeconds() override { return double(now) - m_timeOfDaySteps; }
+    /// The system time is set: the time of day jumps, the steady clock does not.
+    void stepTimeOfDay(float by)
+    {
+        now += by;
+        m_timeOfDaySteps += by;
+    }
+
+private:
+    double m_timeOfDaySteps = 0;
 };
 
 class RecordingSound : public SoundPlayer {

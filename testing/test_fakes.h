@@ -2,6 +2,7 @@
 
 #include "services_qt.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -51,11 +52,24 @@ public:
     void play(const std::string &path) override { played << QString::fromStdString(path); }
 };
 
+/// Moving `now` moves the steady clock with it.
 class FakeClock : public Clock {
 public:
     float now = 1000;
     float seconds() override { return now; }
+    double steadySeconds() override { return now; }
 };
+
+/// The top-level windows still alive (class and title) once deferred deletions have run: a
+/// window test leaves none behind.
+inline QStringList leftoverWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList left;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        left << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    return left;
+}
 
 /// Every platform service as a fake, with a temporary program folder that holds everything.
 struct FakeServices {

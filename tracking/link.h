@@ -61,6 +61,9 @@ public:
     /// Something the user should see about the link now (reconnecting, steps dropped...);
     /// empty when all is well. The main window shows it without moving its controls.
     virtual std::string statusText() const { return {}; }
+    /// A recording starts: measurements the guider made before now belong to no recording,
+    /// so a link that keeps them waiting forgets them.
+    virtual void recordingStarted() {}
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -47,6 +48,39 @@ size_t numberLength(std::string_view text, size_t pos)
     return p - pos;
 }
 
+/// True when a number that `from_chars` found out of range is too small rather than too
+/// large: its first significant digit stands below the units, even after the exponent.
+/// "0.000...01" has no exponent at all, so the sign of the exponent alone cannot tell.
+bool underflows(std::string_view number)
+{
+    const size_t e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    // Decimal place of the first significant digit: 0 for units, -1 for tenths...
+    long long place = 0;
+    const size_t point = mantissa.find('.');
+    const size_t wholeEnd = point == std::string_view::npos ? mantissa.size() : point;
+    const size_t firstSignificant = mantissa.find_first_of("123456789");
+    if (firstSignificant == std::string_view::npos)
+        return true; // all zeros never overflow
+    if (firstSignificant < wholeEnd)
+        place = static_cast<long long>(wholeEnd - firstSignificant) - 1;
+    else
+        place = -static_cast<long long>(firstSignificant - point);
+
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        size_t k = e + 1;
+        const bool negative = k < number.size() && number[k] == '-';
+        if (k < number.size() && (number[k] == '+' || number[k] == '-'))
+            ++k;
+        for (; k < number.size(); ++k)
+            exponent = std::min<long long>(exponent * 10 + (number[k] - '0'), 1'000'000'000); // saturates
+        if (negative)
+            exponent = -exponent;
+    }
+    return place + exponent < 0;
+}
+
 double parseNumber(std::string_view number)
 {
     if (!number.empty() && number.front() == '+')
@@ -56,11 +90,10 @@ double parseNumber(std::string_view number)
     (void)end;
     if (ec == std::errc::result_out_of_range) {
         // Too large keeps its sign at the largest value; too small is 0.
-        const bool negative = !number.empty() && number.front() == '-';
-        const size_t e = number.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
-        if (tiny)
+        const std::string_view magnitude = number.front() == '-' ? number.substr(1) : number;
+        if (underflows(magnitude))
             return 0.0;
+        const bool negative = number.front() == '-';
         return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }
     return value;

@@ -5,11 +5,14 @@
 namespace velmora {
 
 /// Time of day in seconds since midnight of the day the program started. It keeps counting
-/// past 86400, so a night that crosses midnight keeps its minute marks and sequence gaps.
+/// past 86400, so a night that crosses midnight keeps its minute marks.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual float seconds() = 0;
+    /// Seconds on a steady clock (any origin), which a change of the system time never
+    /// moves: gaps between measurements are taken from it.
+    virtual double steadySeconds() = 0;
 };
 
 /// Asynchronous WAV playback by path: returns at once; a missing file plays nothing;

@@ -73,7 +73,9 @@ void TrackingEngine::startRecording()
         m_track_data.set(row, SampleTable::MinuteMark, 0);
     m_rec.begin_track = true;
     m_rec.i = 0;
+    m_link.recordingStarted(); // measurements the link holds from before do not count
     m_rec.timer_old = m_clock.seconds();
+    m_lastTakenAt = m_clock.steadySeconds();
     m_rec.sequence_num = 1;
 }
 
@@ -163,14 +165,16 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
 
 void TrackingEngine::takeMeasurement(float x, float y)
 {
-    // A gap longer than the sequence delay starts a new guiding sequence. The alert delay
-    // grows by the samples so far, so alerts stay quiet while the new sequence settles.
-    const float now = m_clock.seconds();
-    const float gap = now - m_rec.timer_old;
+    // A gap longer than the sequence delay starts a new guiding sequence, measured on the
+    // steady clock (setting the system time makes no gap). The alert delay grows by the
+    // samples so far, so alerts stay quiet while the new sequence settles.
+    const double now = m_clock.steadySeconds();
+    const double gap = now - m_lastTakenAt;
     if (gap > m_settings.user_set_delay.number()) {
         m_settings.abort_delay = m_settings.abort_delay.number() + m_rec.i;
         ++m_rec.sequence_num;
     }
+    m_lastTakenAt = now;
     m_rec.timer_old = m_clock.seconds();
     ++m_rec.i;
 

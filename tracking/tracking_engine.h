@@ -39,8 +39,9 @@ public:
     void startUpInitialise();
 
     /// Starts a recording: no samples, sequence 1, the sums start afresh with the next tick,
-    /// and the gap before the first sample counts from now. The minute marks of every row go,
-    /// so a redraw never shows the marks of an earlier, longer recording.
+    /// the link forgets the measurements it holds from before, and the gap before the first
+    /// sample counts from now. The minute marks of every row go, so a redraw never shows the
+    /// marks of an earlier, longer recording.
     void startRecording();
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
     void endRecording();
@@ -85,6 +86,7 @@ private:
     TrackingView &m_view;
     std::string m_rmsSound;
     std::string m_deviationSound;
+    double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
 };

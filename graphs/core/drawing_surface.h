@@ -2,6 +2,7 @@
 
 #include "tracking_view.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     virtual void line(float x1, float y1, float x2, float y2, Rgb colour) = 0;
     /// A text with its top-left corner at the point, in the surface's font and text colour.
     virtual void text(float x, float y, const std::string &text) = 0;
+    /// Lines starting right of this abscissa leave nothing on the surface, so a replay may
+    /// stop there; a surface that keeps every operation never says so.
+    virtual double lastVisibleAbscissa() const { return std::numeric_limits<double>::infinity(); }
 };
 
 /// A surface that only keeps what was drawn on it.

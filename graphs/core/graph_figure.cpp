@@ -67,10 +67,20 @@ void drawGraphFrame(DrawingSurface &surface, double graphWidth)
         surface.text(left, -q, printedSingle(-q));
     }
 
-    // Every whole step from the left edge; a scale not made by setUpScale still ends.
+    // Every abscissa counted in whole steps from the left edge whose rounded value is a
+    // multiple of the label step; a scale not made by setUpScale still ends.
     const double step = labelStep(graphWidth);
+    const double lastCount = MaxAbscissa + 1;
+    if (left == std::floor(left) && std::abs(left) < MaxAbscissa) {
+        // A whole left edge: the counted abscissas are exact whole numbers, so go from label
+        // to label.
+        const double end = std::min(double(right), left + lastCount);
+        for (double v = std::ceil(left / step) * step; v <= end; v += step)
+            surface.text(float(v), 0, printedSingle(float(v)));
+        return;
+    }
     long count = 0;
-    for (float v = left; v <= right && count <= long(MaxAbscissa) + 1; v += 1.0f, ++count) {
+    for (float v = left; v <= right && count <= long(lastCount); v += 1.0f, ++count) {
         if (std::fmod(roundHalfEven(v), step) == 0)
             surface.text(v, 0, printedSingle(v));
     }
@@ -94,9 +104,23 @@ void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph gra
     const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
     // Row k's segment ends at row k + 1, so the last row read is i.
     const int last = std::min(i, SampleTable::Rows) - 1;
-    for (int k = firstRedrawRow(start); k <= last; ++k) {
-        const Rgb colour = sequenceColour(wholeSequence(table.at(k, SampleTable::Sequence)));
-        surface.line(float(k - 1), table.at(k, column), float(k), table.at(k + 1, column), colour);
+    const double visibleEnd = surface.lastVisibleAbscissa();
+    const int first = firstRedrawRow(start);
+    if (first > last)
+        return;
+    // Each row's end is the next row's start, and the sequence seldom changes: both are
+    // carried on rather than read and worked out again.
+    float from = table.at(first, column);
+    float sequence = table.at(first, SampleTable::Sequence);
+    Rgb colour = sequenceColour(wholeSequence(sequence));
+    for (int k = first; k <= last && k - 1 <= visibleEnd; ++k) {
+        if (const float s = table.at(k, SampleTable::Sequence); !(s == sequence)) {
+            sequence = s;
+            colour = sequenceColour(wholeSequence(s));
+        }
+        const float to = table.at(k + 1, column);
+        surface.line(float(k - 1), from, float(k), to, colour);
+        from = to;
         if (table.at(k, SampleTable::MinuteMark) > 0)
             drawMinuteTick(surface, float(k - 1));
     }

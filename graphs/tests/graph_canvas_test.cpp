@@ -39,7 +39,11 @@ int count(const QImage &image, QRgb colour)
 
 /// A canvas on white with black text.
 struct Canvas : GraphCanvas {
-    Canvas(int w, int h) : GraphCanvas(Qt::white, Qt::black, QFont()) { resize(QSize(w, h)); }
+    Canvas(int w, int h) : GraphCanvas(Qt::white, Qt::black, QFont())
+    {
+        keepOperations(true);
+        resize(QSize(w, h));
+    }
 };
 
 } // namespace

@@ -20,6 +20,7 @@ struct GraphRun : FakeServices {
 
     GraphRun()
     {
+        GraphCanvas::keepOperations(true);
         view.program = &program;
         engine.open_link();
         engine.startUpInitialise();

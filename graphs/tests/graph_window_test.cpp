@@ -44,6 +44,8 @@ class GraphWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QCOMPARE(leftoverWindows(), QStringList()); }
+
     void createdHiddenWithItsSetUpAtTheCreationGeometry()
     {
         GraphRun run;

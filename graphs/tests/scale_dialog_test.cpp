@@ -53,6 +53,8 @@ class ScaleDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QCOMPARE(leftoverWindows(), QStringList()); }
+
     void layoutAndLoadStep_data()
     {
         QTest::addColumn<int>("graph");
@@ -81,11 +83,13 @@ private slots:
         QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
 
         const QStringList texts{"300", "2", "1"};
+        const QStringList captions{"Graph Width", "Graph Height", "Starting Point"};
         const int tops[] = {240, 720, 1200};
         for (int k = 0; k < 3; ++k) {
             auto *box = d->findChild<QLineEdit *>(boxes[k]);
             QVERIFY2(box, qPrintable(boxes[k]));
             QCOMPARE(box->text(), texts[k]);
+            QCOMPARE(box->accessibleName(), captions[k]); // announced by its label's caption
             QCOMPARE(box->geometry(), twipsRect(1800, tops[k], 1500, 420));
             QCOMPARE(box->font().pointSizeF(), 12.0);
             QVERIFY(box->font().bold());

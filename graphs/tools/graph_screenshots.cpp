@@ -25,6 +25,7 @@ namespace {
 struct FastClock : Clock {
     float now = 20 * 3600;
     float seconds() override { return now; }
+    double steadySeconds() override { return now; }
 };
 
 struct Silence : SoundPlayer {

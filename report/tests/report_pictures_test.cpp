@@ -1,3 +1,4 @@
+#include "graph_canvas.h"
 #include "report_pictures.h"
 #include "run_report.h"
 
@@ -55,6 +56,8 @@ class ReportPicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The tests read what the pictures drew.
+    void initTestCase() { GraphCanvas::keepOperations(true); }
     void writesBothGraphsOfTheSampleLog();
     void aLongNightIsOneCurve();
     void jsonGoesAloneToTheOutput();

@@ -5,6 +5,7 @@
 #include "setup_dialog_api.h"
 #include "test_program.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -340,6 +341,35 @@ private slots:
         QCOMPARE(live().pixel_scale.number(), 1.0);
         QCOMPARE(live().abort_enable_mode.number(), 1.0);
         QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 150.5 0.5 -0.8 0.8 0.5 1  1  1 "));
+    }
+
+    void aCheckBoxToggledByAssistiveTechnologyActsAsAClick()
+    {
+        QVERIFY(showDialog());
+        for (const char *name : {"abort_enable", "arcsec_enable"}) {
+            QAccessibleInterface *check = QAccessible::queryAccessibleInterface(checkBox(name));
+            QVERIFY(check && check->actionInterface());
+            // What a screen reader or an automation tool does: toggle, no mouse click.
+            check->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QVERIFY2(checkBox(name)->isChecked(), name);
+        }
+        click("Command1");
+        QCOMPARE(live().pixel_scale.number(), 1.0);
+        QCOMPARE(live().abort_enable_mode.number(), 1.0);
+        QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 200 0.5 -0.8 0.8 0.5 1  1  1 "));
+    }
+
+    void theDialogsOwnTickingIsNoUserChange()
+    {
+        // A settings value only a file gives: ticked, but not 1; showing it must not make it 1.
+        live().abort_enable_mode = 2;
+        live().pixel_scale = 0.5;
+        QVERIFY(showDialog());
+        QVERIFY(checkBox("abort_enable")->isChecked());
+        QVERIFY(checkBox("arcsec_enable")->isChecked());
+        click("Command1");
+        QCOMPARE(live().abort_enable_mode.number(), 2.0);
+        QCOMPARE(live().pixel_scale.number(), 0.5);
     }
 
     void programDefaultsThenSaveLeavesTheFile()

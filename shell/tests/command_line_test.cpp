@@ -62,6 +62,10 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link"}, "Missing value after '--link'"},
         {{"--link", "indi"}, "Unknown link 'indi'"},
         {{"--link", "sim:fast"}, "Unknown link 'sim:fast'"},
+#ifndef _WIN32
+        {{"--link", "maxim"}, "--link maxim reads MaxIm's automation object, which exists only on Windows"},
+        {{"--link", "MaxIm"}, "exists only on Windows"},
+#endif
         {{"--link", "replay:"}, "--link replay needs a file"},
         {{"--link", "phd2:"}, "the host is missing"},
         {{"--link", "phd2:host:"}, "the port is missing"},
@@ -75,6 +79,7 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--guide-cycle", "nan"}, "Bad guide cycle 'nan'"},
         {{"--guide-cycle", "inf"}, "Bad guide cycle 'inf'"},
         {{"--guide-cycle", "7200"}, "Bad guide cycle '7200'"},
+        {{"--guide-cycle", "%2"}, "Bad guide cycle '%2': give seconds from 0.01 to 3600."},
         {{"--seed", "-1"}, "Bad seed '-1'"},
         {{"--seed", "1.5"}, "Bad seed '1.5'"},
         {{"--seed", "4294967296"}, "Bad seed '4294967296'"},
@@ -146,6 +151,11 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
                              "--report <FILE>", "--json", "--out <DIR>", "--arcsec-per-pixel <N>", "--arcsec ",
                              "--serve <[ADDRESS:]PORT>", "--serve-token <TOKEN>"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+#ifndef _WIN32
+    // MaxIm's automation object exists only on Windows: elsewhere the help does not offer it.
+    EXPECT_FALSE(help.contains(QStringLiteral("maxim"), Qt::CaseInsensitive));
+    EXPECT_TRUE(help.contains(QStringLiteral("sim (default)")));
+#endif
 }
 
 TEST(CommandLine, NightSwitchesNightVisionOnWithAnyLink)

@@ -1,14 +1,24 @@
 #include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
+#include "form2.h"
 #include "full_folder.h"
+#include "graph_window.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "save_form.h"
+#include "scale_dialog.h"
+#include "services_qt.h"
+#include "status_label.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +49,7 @@ struct Run : FakeServices {
 
     bool start()
     {
-        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
         return app->start();
     }
 
@@ -60,17 +70,35 @@ struct Run : FakeServices {
     int endRecordingPressingYesUntilSaved()
     {
         int presses = 0;
-        std::function<void(QWidget *)> pressYes = [&](QWidget *prompt) {
+        std::function<void(Save_form *)> pressYes = [&](Save_form *prompt) {
             ++presses;
-            static_cast<Save_form *>(prompt)->yesButton()->click();
+            prompt->yesButton()->click();
             if (app->program().saveForm.exists())
-                whenModal(pressYes);
+                whenModal<Save_form>(pressYes);
         };
-        whenModal(pressYes);
+        whenModal<Save_form>(pressYes);
         form().End_Recording_Click();
         return presses;
     }
 };
+
+/// The input controls of a window (buttons, boxes, check boxes) that a screen reader would
+/// announce without a name.
+QStringList unnamedControls(QWidget *window)
+{
+    QStringList unnamed;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w)
+            && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
+            continue;
+        if (!w->isVisibleTo(window))
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty() || w->accessibleName().isEmpty())
+            unnamed << QStringLiteral("%1: %2 %3").arg(window->windowTitle(), w->metaObject()->className(), w->objectName());
+    }
+    return unnamed;
+}
 
 QByteArray contents(const QString &path)
 {
@@ -84,13 +112,14 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QCOMPARE(leftoverWindows(), QStringList()); }
+
     void promptComesFirstThenTheIdleMainWindow()
     {
         Run run;
         QString promptTitle, promptText;
         bool mainShownDuringPrompt = true;
-        whenModal([&](QWidget *prompt) {
-            auto *verify = static_cast<MaxIm_Verify *>(prompt);
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *verify) {
             promptTitle = verify->windowTitle();
             promptText = verify->label()->text();
             mainShownDuringPrompt = run.app->mainWindow() && run.app->mainWindow()->isVisible();
@@ -115,16 +144,17 @@ private slots:
 
     void promptLayoutFollowsTheScreen()
     {
+        // The offscreen screen is 800 by 800: the prompt is 45 % of it wide and 25 % high,
+        // centred; the label 80 % and the button 50 % of the prompt's width, centred.
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
         MaxIm_Verify prompt;
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QSize outer = prompt.outerSize();
-        QCOMPARE(outer, QSize(int(0.45 * screen.width()), int(0.25 * screen.height())));
-        QCOMPARE(prompt.pos(), QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
-        QCOMPARE(prompt.label()->width(), int(0.8 * outer.width()));
-        QCOMPARE(prompt.continueButton()->width(), int(0.5 * outer.width()));
-        QCOMPARE(prompt.label()->x(), outer.width() / 2 - prompt.label()->width() / 2);
-        QCOMPARE(prompt.continueButton()->x(), outer.width() / 2 - prompt.continueButton()->width() / 2);
-        QCOMPARE(prompt.continueButton()->y(), int(outer.height() / 1.7));
+        QCOMPARE(prompt.outerSize(), QSize(360, 200));
+        QCOMPARE(prompt.pos(), QPoint(220, 300));
+        QCOMPARE(prompt.label()->width(), 288);
+        QCOMPARE(prompt.label()->x(), 36);
+        QCOMPARE(prompt.continueButton()->width(), 180);
+        QCOMPARE(prompt.continueButton()->x(), 90);
+        QCOMPARE(prompt.continueButton()->y(), 117); // 200 / 1.7, cut to a whole pixel
     }
 
     void linkFailureShowsWhyAndPromptsAgain()
@@ -132,30 +162,46 @@ private slots:
         Run run;
         run.link->failing[dispid::OpenSwitchB] = "connection refused";
         int prompts = 0;
-        std::function<void(QWidget *)> answer = [&](QWidget *w) {
+        std::function<void(MaxIm_Verify *)> answer = [&](MaxIm_Verify *prompt) {
             ++prompts;
             if (prompts == 2)
                 run.link->failing.clear(); // the user started the guider
-            static_cast<MaxIm_Verify *>(w)->continueButton()->click();
+            prompt->continueButton()->click();
             if (prompts < 2)
-                whenModal(answer);
+                whenModal<MaxIm_Verify>(answer);
         };
-        whenModal(answer);
+        whenModal<MaxIm_Verify>(answer);
         QVERIFY(run.app->start());
         QCOMPARE(prompts, 2);
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("scripted guider"));
         QVERIFY(run.messageBox.shown[0].message.contains("connection refused"));
+        // The words name the buttons there are: OK on the message, Continue on the prompt.
+        QVERIFY(run.messageBox.shown[0].message.endsWith(
+            "Press OK, then Continue on the prompt to try again, or close the prompt to quit."));
+        QCOMPARE(run.messageBox.shown[0].title, QString("Guider Not Reachable"));
         QVERIFY(run.form().isVisible());
+    }
+
+    void theRealMessageBoxHasOnlyAnOkButton()
+    {
+        QStringList buttons;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove('&');
+            box->accept();
+        });
+        QtMessageBox().show(nullptr, "text", "Guider Not Reachable");
+        QCOMPARE(buttons, QStringList{"OK"});
     }
 
     void closingThePromptAfterAFailureQuits()
     {
         Run run;
         run.link->failing[dispid::OpenSwitchB] = "connection refused";
-        whenModal([&](QWidget *w) {
-            static_cast<MaxIm_Verify *>(w)->continueButton()->click();
-            whenModal([](QWidget *again) { again->close(); });
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            prompt->continueButton()->click();
+            whenModal<MaxIm_Verify>([](MaxIm_Verify *again) { again->close(); });
         });
         QVERIFY(!run.app->start());
         QVERIFY(!run.app->mainWindow());
@@ -222,7 +268,7 @@ private slots:
         run.measure(0.125, -0.5);
         run.measure(0.0625, 0);
         run.saveDialog.answers = {run.path("night1")};
-        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
         run.form().End_Recording_Click();
 
         QCOMPARE(contents(run.path("night1.txt")), QByteArray(" .125 -.5  1 \r\n .062  0  1 \r\n"));
@@ -245,7 +291,7 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.125, -0.5);
         run.saveDialog.answers = {run.path("night2")};
-        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->yesButton()->click(); });
+        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
         run.form().End_Recording_Click();
         QCOMPARE(run.saveDialog.requests.at(0).initialFolder, run.path("home"));
         QCOMPARE(contents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
@@ -304,7 +350,7 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
         QCOMPARE(run.app->engine().recording().begin_track, false);
-        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
+        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
         run.form().End_Recording_Click();
         QCOMPARE(run.app->engine().recording().begin_track, true);
         QVERIFY(run.saveDialog.requests.empty());
@@ -315,10 +361,10 @@ private slots:
     {
         Run run;
         bool promptStayed = false;
-        whenModal([&](QWidget *prompt) {
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
             QTest::keyClick(prompt, Qt::Key_Escape);
             promptStayed = prompt->isVisible();
-            static_cast<MaxIm_Verify *>(prompt)->continueButton()->click();
+            prompt->continueButton()->click();
         });
         QVERIFY(run.app->start());
         QVERIFY(promptStayed);
@@ -326,10 +372,10 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.5, 0.5);
         bool saveStayed = false;
-        whenModal([&](QWidget *prompt) {
+        whenModal<Save_form>([&](Save_form *prompt) {
             QTest::keyClick(prompt, Qt::Key_Escape); // a stray key must not discard the samples
             saveStayed = prompt->isVisible();
-            static_cast<Save_form *>(prompt)->noButton()->click();
+            prompt->noButton()->click();
         });
         run.form().End_Recording_Click();
         QVERIFY(saveStayed);
@@ -343,9 +389,9 @@ private slots:
         run.measure(0.25, 0.25);
         run.saveDialog.answers = {run.path("last.txt")};
         bool prompted = false;
-        whenModal([&](QWidget *prompt) {
+        whenModal<Save_form>([&](Save_form *prompt) {
             prompted = true;
-            static_cast<Save_form *>(prompt)->yesButton()->click();
+            prompt->yesButton()->click();
         });
         run.form().Exit_program_Click();
         QVERIFY(prompted);
@@ -370,7 +416,7 @@ private slots:
         run.form().Start_recording_Click();
         run.measure(0.1, 0.1);
         EngineProbe::setSampleCount(run.app->engine(), SampleTable::Rows);
-        whenModal([](QWidget *prompt) { static_cast<Save_form *>(prompt)->noButton()->click(); });
+        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
         run.measure(0.2, 0.2);
         QVERIFY(!run.form().recording());
         QTRY_VERIFY(run.form().startButton()->isEnabled());
@@ -391,6 +437,83 @@ private slots:
         run.link->failing.clear();
         run.form().Timer1_Timer();
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
+    }
+
+    void theStatusLineShowsEveryTextAndReadsItAloud()
+    {
+        Run run;
+        QVERIFY(run.start());
+        Form1 &form = run.form();
+        const QSize size = form.size();
+        const StatusLabel *line = form.linkStatusLine();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<StatusLabel *>(line));
+        QVERIFY(accessible);
+
+        QCOMPARE(line->text(), QString("Guider: scripted guider"));
+        QCOMPARE(accessible->text(QAccessible::Description), QString("Guider: scripted guider"));
+        QVERIFY(line->toolTip().isEmpty());
+
+        const QString longest = "PHD2 at 127.0.0.1:4400: connection lost, reconnecting in 30 s (closed by PHD2); "
+                                "15000 guide steps dropped (queue full); 12 unreadable lines skipped";
+        form.Start_recording_Click();
+        run.link->failing[dispid::ReadyA] = longest.toStdString();
+        form.Timer1_Timer();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.size(), size); // the window keeps its size
+        QCOMPARE(accessible->text(QAccessible::Description), longest);
+        QCOMPARE(line->toolTip(), longest);
+        QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
+        QVERIFY(line->mapTo(&form, QPoint(line->width(), 0)).x() <= form.width());
+
+        run.link->failing.clear();
+        form.Timer1_Timer();
+        QCOMPARE(line->text(), QString("Guider: scripted guider"));
+        QVERIFY(line->toolTip().isEmpty());
+    }
+
+    void everyWindowNamesEveryControl()
+    {
+        Run run;
+        QStringList seen, unnamed;
+        const auto walk = [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible())
+                    continue;
+                seen << window->metaObject()->className();
+                unnamed << unnamedControls(window);
+            }
+        };
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            walk();
+            prompt->continueButton()->click();
+        });
+        QVERIFY(run.app->start());
+        Program &program = run.app->program();
+        run.form().Start_recording_Click();
+        run.measure(0.1, 0.1);
+        program.form3.get()->Form_DblClick();
+        program.form4.get()->Form_DblClick();
+        walk(); // the main window, both graphs and both scale dialogs
+        program.form5.close();
+        program.form6.close();
+
+        whenModal<Form2>([&](Form2 *setup) {
+            walk();
+            setup->findChild<QPushButton *>("Cancel_data")->click();
+        });
+        run.form().mnuSetup_Click();
+        whenModal<Save_form>([&](Save_form *prompt) {
+            walk();
+            prompt->noButton()->click();
+        });
+        run.form().End_Recording_Click();
+
+        seen.removeDuplicates();
+        seen.sort();
+        QCOMPARE(seen, (QStringList{"velmora::Form1", "velmora::Form2", "velmora::Form3", "velmora::Form4",
+                                    "velmora::Form5", "velmora::Form6", "velmora::MaxIm_Verify", "velmora::Save_form"}));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
     void resizingTheMainWindowMovesNoControl()

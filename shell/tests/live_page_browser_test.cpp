@@ -108,7 +108,7 @@ private slots:
         LivePage page(app, serve);
         QVERIFY(page.start().startsWith("Live page: http://127.0.0.1:"));
 
-        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
         QVERIFY(app.start());
         Form1 &form = *app.mainWindow();
         form.Start_recording_Click();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyle>
@@ -45,7 +46,7 @@ struct Run : FakeServices {
 
     void start()
     {
-        whenModal([](QWidget *prompt) { static_cast<MaxIm_Verify *>(prompt)->continueButton()->click(); });
+        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
         QVERIFY(app->start());
     }
 
@@ -116,6 +117,7 @@ private slots:
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
         QApplication::setCursorFlashTime(0); // a text cursor that does not blink between two pictures
+        GraphCanvas::keepOperations(true); // the graphs' redraw is compared operation by operation
     }
 
     void everyWindowIsBlackAndRedOnly()
@@ -145,7 +147,7 @@ private slots:
         verifyNight(&save, "save prompt");
 
         QtMessageBox messageBox;
-        whenModal([](QWidget *box) {
+        whenModal<QMessageBox>([](QMessageBox *box) {
             verifyNight(box, "message box");
             box->close();
         });
@@ -159,13 +161,12 @@ private slots:
         file.close();
         QtFileSaveDialog saveDialog;
         bool dialogSeen = false;
-        whenModal([&dialogSeen](QWidget *dialog) {
+        whenModal<QFileDialog>([&dialogSeen](QFileDialog *dialog) {
             dialogSeen = true;
-            QVERIFY(qobject_cast<QFileDialog *>(dialog));
-            QVERIFY(qobject_cast<QFileDialog *>(dialog)->testOption(QFileDialog::DontUseNativeDialog));
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
             QTest::qWait(300); // the folder's contents are read on a thread of their own
             verifyNight(dialog, "file dialog");
-            static_cast<QDialog *>(dialog)->reject();
+            dialog->reject();
         });
         saveDialog.choose(&run.form(), {"Save Tracking Data", "guiding.txt", "Text files (*.txt)", folder.path()});
         QVERIFY(dialogSeen);
@@ -256,7 +257,7 @@ private slots:
 
         // In a message box, which blocks every other window: the box turns red at once.
         bool boxWasRed = false;
-        whenModal([&boxWasRed, &run](QWidget *box) {
+        whenModal<QMessageBox>([&boxWasRed, &run](QMessageBox *box) {
             QTest::keyClick(box, Qt::Key_N, Qt::ControlModifier);
             boxWasRed = run.night().isOn();
             verifyNight(box, "message box after Ctrl+N");

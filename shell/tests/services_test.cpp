@@ -18,6 +18,18 @@ private slots:
         QCOMPARE(clock.seconds(), float(86400 + 60));
     }
 
+    void steadyClockIgnoresAChangeOfTheSystemTime()
+    {
+        QDateTime now(QDate(2026, 12, 15), QTime(18, 0, 0));
+        QtClock clock([&now] { return now; });
+        const double before = clock.steadySeconds();
+        now = now.addSecs(-3600); // a time sync sets the clock back an hour
+        QCOMPARE(clock.seconds(), float(17 * 3600));
+        const double after = clock.steadySeconds();
+        QVERIFY(after >= before);
+        QVERIFY(after - before < 60);
+    }
+
     void programPathUsesThePlatformSeparator()
     {
         QCOMPARE(programPath("/opt/velmora", "config.txt"), QString("/opt/velmora") + QDir::separator() + "config.txt");

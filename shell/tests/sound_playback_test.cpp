@@ -5,6 +5,7 @@
 #include "services_qt.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,7 +14,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 using namespace velmora;
 
@@ -64,9 +67,12 @@ public:
     bool running() const { return !m_server.isEmpty(); }
     QString whyNot() const { return m_whyNot; }
 
-    /// Records what the null sink plays for `seconds` while `during` runs; the peak sample
-    /// from `fromSeconds` after the recording started on (-1 when the recorder failed).
-    int peakWhile(double seconds, const std::function<void()> &during, double fromSeconds = 0)
+    /// Records what the null sink plays while `during` runs and after; the peak sample from
+    /// `fromSeconds` after the recording started on (-1 when the recorder failed). Listening
+    /// stops as soon as the peak passes `enough`, and after `seconds` at the latest: a sound
+    /// is awaited only as long as it takes to come, silence is listened to for the whole time.
+    int peak(double seconds, const std::function<void()> &during, double fromSeconds = 0,
+             int enough = std::numeric_limits<int>::max())
     {
         const QString file = m_dir.filePath("monitor.raw");
         QFile::remove(file);
@@ -77,21 +83,32 @@ public:
             return -1;
         QTest::qWait(300); // let the recorder settle
         during();
-        QTest::qWait(int(seconds * 1000));
+        QDeadlineTimer deadline(int(seconds * 1000));
+        int loudest = peakIn(file, fromSeconds);
+        while (loudest <= enough && !deadline.hasExpired()) {
+            QTest::qWait(50);
+            loudest = peakIn(file, fromSeconds);
+        }
         recorder.terminate();
         recorder.waitForFinished(3000);
+        return std::max(loudest, peakIn(file, fromSeconds));
+    }
 
+private:
+    /// The peak sample recorded so far from `fromSeconds` on; an idle sink records nothing
+    /// at all, which is silence.
+    static int peakIn(const QString &file, double fromSeconds)
+    {
         QFile raw(file);
         if (!raw.open(QIODevice::ReadOnly))
-            return -1;
+            return 0;
         const QByteArray bytes = raw.readAll();
-        int peak = 0; // an idle sink records nothing at all: silence
+        int peak = 0;
         for (qsizetype k = 2 * qsizetype(fromSeconds * 22050); k + 1 < bytes.size(); k += 2)
             peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(bytes.constData() + k))));
         return peak;
     }
 
-private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
     QString m_server;
@@ -108,17 +125,11 @@ class SoundPlaybackTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!server->running())
-            QSKIP(qPrintable("no sound server could be started here: " + server->whyNot()));
-    }
-
     void bothAlertSoundsAreHeard()
     {
         for (const char *name : {"ae35.wav", "sorry.wav"}) {
             QtSoundPlayer player;
-            const int peak = server->peakWhile(2.5, [&] { player.play(asset(name).toStdString()); });
+            const int peak = server->peak(10, [&] { player.play(asset(name).toStdString()); }, 0, 1000);
             QVERIFY2(peak > 1000, qPrintable(QString("%1: peak %2, expected sound").arg(name).arg(peak)));
         }
     }
@@ -126,7 +137,7 @@ private slots:
     void aMissingFilePlaysNothing()
     {
         QtSoundPlayer player;
-        const int peak = server->peakWhile(1.0, [&] { player.play(asset("no-such.wav").toStdString()); });
+        const int peak = server->peak(1.0, [&] { player.play(asset("no-such.wav").toStdString()); });
         QVERIFY2(peak >= 0 && peak < 50, qPrintable(QString("peak %1, expected silence").arg(peak)));
     }
 
@@ -134,16 +145,17 @@ private slots:
     {
         // The deviation sound lasts 1.8 s; replaced after 150 ms by a silent one, it must stop.
         QtSoundPlayer player;
-        const auto playThenReplace = [&](const char *second) {
-            return server->peakWhile(2.0, [&] {
+        const auto playThenReplace = [&](const char *second, double seconds, int enough) {
+            return server->peak(seconds, [&] {
                 player.play(asset("sorry.wav").toStdString());
                 QTest::qWait(150);
                 player.play(asset(second).toStdString());
-            }, 1.2);
+            }, 1.2, enough);
         };
-        const int control = playThenReplace("sorry.wav"); // restarted: still sounding then
+        // Restarted: still sounding 1.2 s on, however long the sound takes to come.
+        const int control = playThenReplace("sorry.wav", 10, 1000);
         QVERIFY2(control > 1000, qPrintable(QString("control peak %1, expected sound").arg(control)));
-        const int replaced = playThenReplace("no-such.wav");
+        const int replaced = playThenReplace("no-such.wav", 2.0, std::numeric_limits<int>::max());
         QVERIFY2(replaced >= 0 && replaced < 50, qPrintable(QString("peak %1 after the stop").arg(replaced)));
     }
 };
@@ -153,6 +165,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     PulseServer pulse; // before any audio object, so Qt finds this server
     server = &pulse;
+    if (!pulse.running()) {
+        // Where the scripts install and start everything (CI), a missing server is a failure.
+        const bool required = qEnvironmentVariableIsSet("VELMORA_CI");
+        std::fprintf(stderr, "%s: no sound server could be started here: %s\n", required ? "FAIL" : "SKIP",
+                     qPrintable(pulse.whyNot()));
+        return required ? 1 : VELMORA_SKIP_CODE;
+    }
     SoundPlaybackTest test;
     return QTest::qExec(&test, argc, argv);
 }

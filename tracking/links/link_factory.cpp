@@ -6,6 +6,10 @@
 
 #include <QElapsedTimer>
 
+#ifdef _WIN32
+#include "maxim_link_win.h"
+#endif
+
 namespace velmora {
 
 std::function<double()> steadySeconds()
@@ -30,6 +34,12 @@ std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double(
         return std::make_unique<ReplayLink>(ReplayOptions{options.replayFile, options.guideCycleSeconds,
                                                           options.guideCycleGiven, options.axes},
                                             std::move(monotonicSeconds));
+    case LinkOptions::Kind::Maxim:
+#ifdef _WIN32
+        return std::make_unique<MaximLink>(MaximOptions{}, std::move(monotonicSeconds));
+#else
+        break; // the command line offers it on Windows only
+#endif
     case LinkOptions::Kind::Simulator:
         break;
     }

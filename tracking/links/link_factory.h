@@ -12,9 +12,15 @@ namespace velmora {
 
 /// Which guider link to use, as chosen on the command line.
 struct LinkOptions {
-    enum class Kind { Simulator, Phd2, Replay };
+    enum class Kind { Simulator, Phd2, Replay, Maxim };
+    /// MaxIm's automation object where it can exist, the simulator elsewhere.
+#ifdef _WIN32
+    static constexpr Kind DefaultKind = Kind::Maxim;
+#else
+    static constexpr Kind DefaultKind = Kind::Simulator;
+#endif
 
-    Kind kind = Kind::Simulator;
+    Kind kind = DefaultKind;
     std::string host = "127.0.0.1"; ///< PHD2's host
     std::uint16_t port = 4400;      ///< PHD2's event server port (4400 for its first instance)
     std::string replayFile;         ///< the tracking data file or PHD2 guide log to replay

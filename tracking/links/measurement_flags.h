@@ -14,6 +14,8 @@ public:
     bool raised() const { return m_raised; }
     /// A fresh measurement: both flags will read True once for it.
     void raise(double x, double y);
+    /// The raised measurement is not to be taken after all (its errors stay readable).
+    void lower() { m_raised = false; }
     /// Reads 52, 50 or 51; `noneYet` is the reason 50 and 51 fail before any measurement.
     LinkRead read(int dispatchId, const std::string &noneYet);
 

@@ -51,6 +51,16 @@ std::optional<double> number(const std::string &field)
     return leadingNumber(field);
 }
 
+/// A frame number is a whole count; anything else (a fraction, a sign, a number beyond any
+/// real count) leaves the row unreadable rather than squeezed into an integer.
+std::optional<long> frameNumber(const std::string &field)
+{
+    const std::optional<double> value = number(field);
+    if (!value || *value < 0 || *value > 9007199254740992.0 || *value != std::floor(*value))
+        return std::nullopt;
+    return long(*value);
+}
+
 /// Days from 1970-01-01 to a civil date (proleptic Gregorian).
 long daysFromCivil(int y, int m, int d)
 {
@@ -235,7 +245,7 @@ private:
         }
         const std::size_t needed = std::max({m_columns.frame, m_columns.time, m_columns.mount, m_columns.x, m_columns.y});
         GuideLogSection &section = m_log.sections.back();
-        const std::optional<double> frame = fields.size() > needed ? number(fields[m_columns.frame]) : std::nullopt;
+        const std::optional<long> frame = fields.size() > needed ? frameNumber(fields[m_columns.frame]) : std::nullopt;
         if (frame && fields[m_columns.mount] == "DROP") {
             ++section.drops;
             return;
@@ -249,12 +259,12 @@ private:
             return;
         }
         // One sample per guide frame, also where a log repeats a frame's row.
-        if (!m_frameNumbers.insert(long(*frame)).second) {
+        if (!m_frameNumbers.insert(*frame).second) {
             ++m_repeated;
             return;
         }
         ++section.frames;
-        m_log.frames.push_back({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), long(*frame)});
+        m_log.frames.push_back({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), *frame});
     }
 
     GuideLogAxes m_axes;

@@ -16,6 +16,42 @@ std::string counted(long n, const std::string &one, const std::string &many)
 
 } // namespace
 
+std::string noAnswerWithin(int milliseconds)
+{
+    // Whole seconds read as such; a shorter wait keeps its tenths rather than becoming "0 s".
+    const QString seconds = milliseconds % 1000 == 0 ? QString::number(milliseconds / 1000)
+                                                      : QString::number(milliseconds / 1000.0, 'f', 1);
+    return "no answer within " + seconds.toStdString() + " s";
+}
+
+std::string lossReason(QAbstractSocket::SocketError error, const QString &errorString)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError: return "closed by PHD2";
+    case QAbstractSocket::ConnectionRefusedError: return "refused";
+    case QAbstractSocket::HostNotFoundError: return "host not found";
+    case QAbstractSocket::NetworkError: return "network unreachable";
+    default: return errorString.toStdString();
+    }
+}
+
+std::string connectHint(QAbstractSocket::SocketError error, const QString &host, quint16 port)
+{
+    const std::string where = host.toStdString();
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return "Check the host name " + where + " (given with --link), then try again.";
+    case QAbstractSocket::SocketTimeoutError:
+        return "Make sure the computer at " + where + " is on and that no firewall blocks port "
+               + std::to_string(port) + ", then try again.";
+    case QAbstractSocket::NetworkError:
+        return "Check the network connection to " + where + ", then try again.";
+    case QAbstractSocket::ConnectionRefusedError:
+    default:
+        return "Make sure PHD2 is running and its server is enabled (Tools > Enable Server), then try again.";
+    }
+}
+
 Phd2Link::Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_now(std::move(monotonicSeconds)),
       m_session(m_options.session), m_socket(new QTcpSocket(this)), m_nextRetryMs(m_options.firstRetryMs)
@@ -28,7 +64,7 @@ Phd2Link::Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds
     connect(m_socket, &QTcpSocket::readyRead, this, &Phd2Link::onReadyRead);
     connect(&m_retryTimer, &QTimer::timeout, this, &Phd2Link::attemptReconnect);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-        m_lossReason = "no answer within " + std::to_string(m_options.connectTimeoutMs / 1000) + " s";
+        m_lossReason = noAnswerWithin(m_options.connectTimeoutMs);
         m_socket->abort(); // gives no signal while connecting; onLoss below moves on
         onLoss();
     });
@@ -60,14 +96,14 @@ LinkWrite Phd2Link::set(int dispatchId, const LinkValue &)
     m_socket->abort();
     m_socket->connectToHost(m_options.host, m_options.port);
     if (!m_socket->waitForConnected(m_options.startupWaitMs)) {
-        const std::string reason = m_socket->error() == QAbstractSocket::SocketTimeoutError
-            ? "no answer within " + std::to_string(m_options.startupWaitMs / 1000) + " s"
+        const QAbstractSocket::SocketError error = m_socket->error();
+        const std::string reason = error == QAbstractSocket::SocketTimeoutError
+            ? noAnswerWithin(m_options.startupWaitMs)
             : m_socket->errorString().toStdString();
         m_socket->abort();
         m_openFailure = reason;
-        return LinkWrite::failed("Cannot connect to " + describe() + ": " + reason
-                                 + ". Make sure PHD2 is running and its server is enabled"
-                                   " (Tools > Enable Server), then try again.");
+        return LinkWrite::failed("Cannot connect to " + describe() + ": " + reason + ". "
+                                 + connectHint(error, m_options.host, m_options.port));
     }
     m_opened = true;
     return LinkWrite::ok();
@@ -78,6 +114,13 @@ LinkRead Phd2Link::get(int dispatchId)
     if (dispatchId == dispid::Temperature)
         askTemperature();
     return m_session.get(dispatchId, m_now());
+}
+
+void Phd2Link::recordingStarted()
+{
+    if (m_state == State::Connected)
+        onReadyRead(); // what has arrived so far came before the recording
+    m_session.recordingStarted(m_now());
 }
 
 void Phd2Link::askTemperature()
@@ -119,7 +162,7 @@ void Phd2Link::onLoss()
     if (wasConnected)
         onReadyRead(); // what PHD2 sent before it went is still good
     if (m_lossReason.empty())
-        m_lossReason = m_socket->errorString().toStdString();
+        m_lossReason = lossReason(m_socket->error(), m_socket->errorString());
     m_connectTimer.stop();
     m_state = State::Waiting;
     m_session.disconnected(describe() + ": connection lost, reconnecting");

@@ -3,6 +3,7 @@
 #include "link.h"
 #include "phd2_session.h"
 
+#include <QAbstractSocket>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -24,6 +25,16 @@ struct Phd2Options {
     Phd2SessionOptions session;
 };
 
+/// "no answer within 3 s", "no answer within 0.5 s": a wait in milliseconds, as the user reads it.
+std::string noAnswerWithin(int milliseconds);
+
+/// Why the connection was lost, in a few words for the status line (the socket's own text
+/// for an uncommon error).
+std::string lossReason(QAbstractSocket::SocketError error, const QString &errorString);
+
+/// What the user can do about a failed connection to PHD2 at `host`:`port`, by its socket error.
+std::string connectHint(QAbstractSocket::SocketError error, const QString &host, quint16 port);
+
 /// The guider link to PHD2's event server: reads the socket as data arrives, never blocking
 /// the user-interface thread after start-up; only asks questions, never drives PHD2.
 /// When PHD2 goes away it says so in statusText() and reconnects by itself.
@@ -40,6 +51,7 @@ public:
     LinkWrite set(int dispatchId, const LinkValue &value) override;
     std::string describe() const override;
     std::string statusText() const override;
+    void recordingStarted() override;
 
     bool isConnected() const { return m_state == State::Connected; }
     const Phd2Counters &counters() const { return m_session.counters(); }

@@ -29,13 +29,24 @@ std::optional<double> finiteNumber(const QJsonValue &value)
     return value.toDouble();
 }
 
+/// A reply's id as one of our request ids (whole, 0 to 2^53), or -1: a cast of a huge,
+/// negative, fractional or non-numeric id would be undefined or would match the wrong request.
+long long requestId(const QJsonValue &id)
+{
+    constexpr double Largest = 9007199254740992.0; // 2^53: every whole number up to it is exact
+    if (!id.isDouble())
+        return -1;
+    const double value = id.toDouble();
+    if (!(value >= 0 && value <= Largest) || std::trunc(value) != value)
+        return -1;
+    return static_cast<long long>(value);
+}
+
 Phd2Message reply(const QJsonObject &object)
 {
     Phd2Message m;
     m.kind = Phd2Message::Kind::Reply;
-    const QJsonValue id = object.value(QLatin1String("id"));
-    if (id.isDouble())
-        m.replyId = static_cast<long long>(id.toDouble());
+    m.replyId = requestId(object.value(QLatin1String("id")));
     if (object.contains(QLatin1String("error"))) {
         m.replyFailed = true;
         m.replyError = object.value(QLatin1String("error")).toObject().value(QLatin1String("message"))

@@ -152,6 +152,14 @@ std::optional<std::string> Phd2Session::temperatureRequest(double now)
     return ccdTemperatureRequest(m_pendingRequestId);
 }
 
+void Phd2Session::recordingStarted(double now)
+{
+    m_counters.stale += long(m_queue.size());
+    m_queue.clear();
+    m_flags.lower();
+    m_lastPoll = now; // polled from now on: the steps to come are the recording's
+}
+
 LinkRead Phd2Session::readyA(double now)
 {
     if (m_flags.raised())

@@ -20,7 +20,7 @@ struct Phd2Counters {
     long oversized = 0;     ///< lines skipped for their size
     long unknownEvents = 0; ///< events this program does not know, skipped
     long dropped = 0;       ///< guide steps dropped because the queue was full
-    long stale = 0;         ///< guide steps discarded as stale after a pause in polling
+    long stale = 0;         ///< guide steps discarded as stale: from before a recording, or a pause in polling
 };
 
 /// Tuning of a PHD2 session.
@@ -47,6 +47,10 @@ public:
     void disconnected(std::string reason);
     /// Bytes read from the socket at `now` (monotonic seconds).
     void receive(std::string_view bytes, double now);
+
+    /// A recording starts at `now`: the steps waiting from before are discarded as stale, and
+    /// every step from now on waits for its tick.
+    void recordingStarted(double now);
 
     /// Reads a property as the tick does, `now` in monotonic seconds.
     LinkRead get(int dispatchId, double now);

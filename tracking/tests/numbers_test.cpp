@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 using namespace velmora;
 
 TEST(Numbers, LeadingNumber)
@@ -19,6 +22,32 @@ TEST(Numbers, LeadingNumber)
         EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
     EXPECT_GT(leadingNumber("1e999"), 1e300);
     EXPECT_EQ(leadingNumber("1e-999"), 0);
+}
+
+TEST(Numbers, OutOfRangeTellsTinyFromHuge)
+{
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"0." + zeros + "1", 0},          // tiny, no exponent
+        {"-0." + zeros + "1", 0},
+        {"." + zeros + "1x", 0},
+        {"0." + zeros + "1e5", 0},        // still tiny after a small exponent
+        {"0." + zeros + "1e-5", 0},
+        {"1" + zeros, std::numeric_limits<double>::max()},          // huge, no exponent
+        {"-1" + zeros + ".5", -std::numeric_limits<double>::max()},
+        {"0.00001e999", std::numeric_limits<double>::max()},        // huge despite the leading zeros
+        {"1000e-999", 0},                                           // tiny despite the whole digits
+        {"1e-99999999999999999999", 0},                             // an exponent beyond any integer
+        {"1e99999999999999999999", std::numeric_limits<double>::max()},
+        {"0." + zeros + "1e400", 1e-1},                             // back in range
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(leadingNumber(c.text), c.value) << c.text.substr(0, 12) << "..." << c.text.substr(c.text.size() - 8);
+    EXPECT_EQ(plainNumberText(leadingNumber("0." + zeros + "1")), "0");
+    EXPECT_EQ(printedSingle(float(leadingNumber("-0." + zeros + "1"))), " 0 ");
 }
 
 TEST(Numbers, NumericTest)

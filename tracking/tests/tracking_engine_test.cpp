@@ -299,6 +299,23 @@ TEST_F(Engine, MinuteMarksGoOnPastMidnight)
     EXPECT_EQ(engine.recording().sequence_num, 1);
 }
 
+TEST_F(Engine, SettingTheSystemTimeMakesNoSequenceBreak)
+{
+    startRecording();
+    measure(0, 0);
+    clock.stepTimeOfDay(3600); // a time sync at dusk
+    measure(0, 0);
+    clock.stepTimeOfDay(-7200); // a manual change, back
+    measure(0, 0);
+    EXPECT_EQ(engine.recording().sequence_num, 1);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 10); // the start-up alert delay, not raised
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(engine.track_data().at(row, SampleTable::Sequence), 1.0f) << row;
+    measure(0, 0, 6); // a real pause still starts a sequence
+    EXPECT_EQ(engine.recording().sequence_num, 2);
+    EXPECT_EQ(engine.settings().abort_delay.number(), 10 + 3);
+}
+
 TEST_F(Engine, StartRecordingClearsTheMinuteMarksOfEveryRowAnEarlierRecordingUsed)
 {
     // A long recording marks a minute every 31 samples, far beyond row 2000.

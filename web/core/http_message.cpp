@@ -87,7 +87,11 @@ HttpParse parseHead(std::string_view head, std::size_t consumed)
     const std::string_view version = first.substr(space2 + 1);
     if (!isToken(request.method) || target.empty() || target.front() != '/')
         return bad;
-    if (target.find_first_of(std::string_view("\0\t #", 4)) != std::string_view::npos)
+    // A target is printable: a blank, '#' or any control byte (a bare CR among them) refuses it.
+    if (std::any_of(target.begin(), target.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7f || c == '#';
+        }))
         return bad;
     if (version == "HTTP/1.0")
         request.keepAlive = false;

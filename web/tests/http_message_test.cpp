@@ -37,6 +37,8 @@ TEST(RequestHead, ReadsOrRefusesEachHead)
         {"GET http://host/ HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
         {"GET  / HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
         {"GET /a b HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
+        {"GET /a\rb HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
+        {"GET /a\x7f HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
         {"G(T / HTTP/1.1\r\n\r\n", Status::Bad, "", "", "", true, false},
         {"GET / HTTP/1.1\r\n folded: header\r\n\r\n", Status::Bad, "", "", "", true, false},
         {"GET / HTTP/1.1\r\nno colon\r\n\r\n", Status::Bad, "", "", "", true, false},

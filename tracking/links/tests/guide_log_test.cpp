@@ -158,6 +158,10 @@ TEST(GuideLog, OddLogsAreReadWithNotes)
         {smallLog(columns, "1,1.0,\"Mount\",0.1,0.2\r\n", "3.1"), 1, "log version 3.1 is not 2.5"},
         {smallLog(columns, "1,1.0,\"Mount\",0.1,0.2\r\n2,2.0,\"Mount\",zero,0.2\r\n3,3.0,\"Mount\",0.3\r\n"), 1,
          "2 rows of guide frames could not be read"},
+        // Frame numbers that are no count: read as unreadable rows, never cast into an integer.
+        {smallLog(columns, "1e300,1.0,\"Mount\",0.1,0.2\r\n-3,2.0,\"Mount\",0.1,0.2\r\n2.5,3.0,\"Mount\",0.1,0.2\r\n"
+                           "4,4.0,\"Mount\",0.1,0.2\r\n"),
+         1, "3 rows of guide frames could not be read"},
         {smallLog(columns, "1,1.0,\"Mount\",0.1,0.2\r\n1,1.0,\"Mount\",0.1,0.2\r\n"), 1, "repeated frame numbers"},
         {smallLog("Frame,Time,mount,RARawDistance,DECRawDistance", "1,1.0,\"Mount\",0.1,0.2\r\n"), 0,
          "lacks the Frame, Time, mount, dx or dy column"},

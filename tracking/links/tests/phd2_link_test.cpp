@@ -65,9 +65,15 @@ struct Rig {
         if (!open())
             return false;
         engine->startUpInitialise();
-        engine->startRecording();
+        beginRecording();
         tick(); // the recording's first tick comes before any step
         return true;
+    }
+
+    /// The engine's part of Start Recording.
+    void beginRecording()
+    {
+        engine->startRecording();
     }
 
     void tick()
@@ -115,12 +121,15 @@ class Phd2LinkTest : public QObject {
     Q_OBJECT
 private slots:
     void openingFailsWithTheAddressAndTheReasonThenRetries();
+    void waitsReadInSecondsAsTheyWere();
+    void eachCommonSocketErrorHasItsOwnHint();
     void eachGuideStepBecomesExactlyOneSample();
     void aBurstOfTenThousandStepsLosesNone();
     void aFullQueueIsReported();
     void badLinesAreSkippedWithoutAStall();
     void temperatureIsAskedOneRequestAtATime();
     void phd2QuitsAndComesBackDuringARecording();
+    void aRecordingHoldsOnlyTheStepsSentAfterItsStart();
 };
 
 void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
@@ -138,6 +147,8 @@ void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
     const QString message = QString::fromStdString(failed.error);
     QVERIFY2(message.contains(QStringLiteral("PHD2 at 127.0.0.1:%1").arg(port)), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(message));
+    QVERIFY2(message.endsWith(QString::fromStdString(connectHint(QAbstractSocket::ConnectionRefusedError, "", 0))),
+             qPrintable(message));
     QVERIFY(!link.get(dispid::ReadyA)); // nothing to measure, and said so
     QCOMPARE(QString::fromStdString(link.statusText()),
              QStringLiteral("PHD2 at 127.0.0.1:%1: not connected (Connection refused)").arg(port));
@@ -150,6 +161,39 @@ void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
     QTRY_VERIFY(server.hasClient());
     QTRY_COMPARE(link.counters().lines, 6L);
     QCOMPARE(link.statusText(), std::string());
+}
+
+void Phd2LinkTest::waitsReadInSecondsAsTheyWere()
+{
+    const std::pair<int, const char *> cases[] = {
+        {500, "no answer within 0.5 s"}, {100, "no answer within 0.1 s"}, {3000, "no answer within 3 s"},
+        {2500, "no answer within 2.5 s"}, {30000, "no answer within 30 s"},
+    };
+    for (const auto &[ms, text] : cases)
+        QCOMPARE(noAnswerWithin(ms), std::string(text));
+}
+
+void Phd2LinkTest::eachCommonSocketErrorHasItsOwnHint()
+{
+    const std::pair<QAbstractSocket::SocketError, const char *> cases[] = {
+        {QAbstractSocket::HostNotFoundError, "Check the host name guider.local (given with --link), then try again."},
+        {QAbstractSocket::ConnectionRefusedError,
+         "Make sure PHD2 is running and its server is enabled (Tools > Enable Server), then try again."},
+        {QAbstractSocket::SocketTimeoutError,
+         "Make sure the computer at guider.local is on and that no firewall blocks port 4401, then try again."},
+        {QAbstractSocket::NetworkError, "Check the network connection to guider.local, then try again."},
+    };
+    for (const auto &[error, hint] : cases)
+        QCOMPARE(connectHint(error, "guider.local", 4401), std::string(hint));
+
+    // A lost connection says why in a few words, so the status line holds it.
+    const std::pair<QAbstractSocket::SocketError, const char *> losses[] = {
+        {QAbstractSocket::RemoteHostClosedError, "closed by PHD2"}, {QAbstractSocket::ConnectionRefusedError, "refused"},
+        {QAbstractSocket::HostNotFoundError, "host not found"}, {QAbstractSocket::NetworkError, "network unreachable"},
+        {QAbstractSocket::ProxyNotFoundError, "the socket's own words"},
+    };
+    for (const auto &[error, reason] : losses)
+        QCOMPARE(lossReason(error, "the socket's own words"), std::string(reason));
 }
 
 void Phd2LinkTest::eachGuideStepBecomesExactlyOneSample()
@@ -307,6 +351,7 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
     const QString lost = QString::fromStdString(rig.link->statusText());
     QVERIFY2(lost.startsWith(QStringLiteral("PHD2 at 127.0.0.1:%1: connection lost, reconnecting").arg(rig.server.port)),
              qPrintable(lost));
+    QVERIFY2(lost.endsWith(QLatin1String(" (closed by PHD2)")), qPrintable(lost));
 
     // Reconnection attempts wait longer and longer; the recording goes on without inventing.
     QTRY_VERIFY(retries.size() >= 3);
@@ -335,6 +380,41 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
     QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}}));
     QCOMPARE(rig.view.linkProblems.back(), std::string()); // the problem is cleared
     QCOMPARE(rig.link->statusText(), std::string());
+}
+
+void Phd2LinkTest::aRecordingHoldsOnlyTheStepsSentAfterItsStart()
+{
+    Rig rig;
+    QVERIFY(rig.open());
+    rig.engine->startUpInitialise();
+
+    // PHD2 guides, then stops; Start Recording comes 21 s later.
+    rig.server.send(phd2::guideStep(1, 0.9, 0.9) + phd2::guideStep(2, 0.8, 0.8) + phd2::event("GuidingStopped"));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 2L);
+    rig.now += 21;
+    rig.beginRecording();
+    rig.tick();
+    rig.server.send(phd2::guideStep(3, 0.1, 0.1) + phd2::guideStep(4, 0.2, 0.2));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 4L);
+    for (int tick = 0; tick < 5; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}}));
+
+    // End Recording: the ticks stop while the save prompt is open, and PHD2 goes on guiding.
+    rig.server.send(phd2::guideStep(5, 0.5, 0.5) + phd2::guideStep(6, 0.6, 0.6) + phd2::guideStep(7, 0.7, 0.7)
+                    + phd2::guideStep(8, 0.75, 0.75));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 8L);
+    rig.now += 3;
+
+    // The next recording starts with the next step PHD2 sends, in order, none lost.
+    rig.beginRecording();
+    rig.server.send(phd2::guideStep(9, 0.3, 0.3) + phd2::guideStep(10, 0.4, 0.4));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 10L);
+    for (int tick = 0; tick < 5; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.3, 0.3}, {0.4, 0.4}}));
+    QCOMPARE(rig.view.text[Box::Text2], patternFormat(0.4f, "#.###"));
+    QCOMPARE(rig.engine->recording().sequence_num, 1);
 }
 
 QTEST_GUILESS_MAIN(Phd2LinkTest)

@@ -80,6 +80,21 @@ TEST(Phd2Message, Replies)
     EXPECT_FALSE(noTemperature.temperature);
 }
 
+TEST(Phd2Message, AReplyIdThatCannotBeOurRequestIsNone)
+{
+    for (const char *id : {"1e300", "-1e300", "-3", "1.5", "9007199254740993.5", "\"3\"", "null",
+                           "true", "[3]", "{}"}) {
+        const Phd2Message m =
+            classifyPhd2Line(std::string(R"({"jsonrpc":"2.0","result":{"temperature":1},"id":)") + id + "}");
+        EXPECT_EQ(m.kind, Kind::Reply) << id;
+        EXPECT_EQ(m.replyId, -1) << id;
+    }
+    EXPECT_EQ(classifyPhd2Line(R"({"jsonrpc":"2.0","result":0,"id":0})").replyId, 0);
+    EXPECT_EQ(classifyPhd2Line(R"({"jsonrpc":"2.0","result":0,"id":3.0})").replyId, 3);
+    EXPECT_EQ(classifyPhd2Line(R"({"jsonrpc":"2.0","result":0,"id":9007199254740992})").replyId,
+              9007199254740992LL);
+}
+
 TEST(Phd2Message, TheWholeMessageAfterACutOffLine)
 {
     const std::string cut = R"({"Event":"GuideStep","Frame":20,"dx":0.1)";

@@ -178,6 +178,8 @@ TEST(Phd2Session, TemperatureOneRequestAtATime)
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 5)); // still unanswered
 
     f.receive(phd2::temperatureReply(99, 30.0)); // not our request
+    for (const char *id : {"1.5", "1e300", "-1", "\"1\""}) // nor is an id that only casts to 1
+        f.receive(std::string(R"({"jsonrpc":"2.0","result":{"temperature":30},"id":)") + id + "}\r\n");
     EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
     f.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
     EXPECT_EQ(f.session.get(dispid::Temperature, f.now).value, LinkValue(-12.3));
