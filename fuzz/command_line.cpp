@@ -1,6 +1,6 @@
 // The command line: any arguments (NUL-separated in the input) give either a message or
-// options within their bounds; accepted options (the link, the live page's address), written
-// out again, read back the same.
+// options within their bounds; accepted options (the link with the simulator's drop-out, the
+// live page's address), written out again, read back the same.
 #include "command_line.h"
 #include "fuzz_check.h"
 
@@ -31,9 +31,14 @@ QStringList written(const LinkOptions &link)
     QStringList arguments{QStringLiteral("velmora"), QStringLiteral("--link")};
     switch (link.kind) {
     case LinkOptions::Kind::Simulator:
-        return arguments << QStringLiteral("sim") << QStringLiteral("--guide-cycle")
-                         << QString::number(link.guideCycleSeconds, 'g', 17) << QStringLiteral("--seed")
-                         << QString::number(link.seed);
+        arguments << QStringLiteral("sim") << QStringLiteral("--guide-cycle")
+                  << QString::number(link.guideCycleSeconds, 'g', 17) << QStringLiteral("--seed")
+                  << QString::number(link.seed);
+        if (link.dropoutSeconds > 0)
+            arguments << QStringLiteral("--sim-dropout")
+                      << QString::number(link.dropoutStartSeconds, 'g', 17) + ':'
+                             + QString::number(link.dropoutSeconds, 'g', 17);
+        return arguments;
     case LinkOptions::Kind::Phd2: {
         const QString host = QString::fromStdString(link.host);
         // A host with colons and a ']' came unbracketed, so with the default port.
@@ -42,6 +47,8 @@ QStringList written(const LinkOptions &link)
         const QString address = host.contains(':') || host.startsWith('[') ? '[' + host + ']' : host;
         return arguments << QStringLiteral("phd2:%1:%2").arg(address, QString::number(link.port));
     }
+    case LinkOptions::Kind::Maxim:
+        return arguments << QStringLiteral("maxim");
     case LinkOptions::Kind::Replay:
         break;
     }
@@ -58,6 +65,7 @@ bool same(const LinkOptions &a, const LinkOptions &b)
 {
     return a.kind == b.kind && a.host == b.host && a.port == b.port && a.replayFile == b.replayFile
         && a.guideCycleSeconds == b.guideCycleSeconds && a.seed == b.seed
+        && a.dropoutStartSeconds == b.dropoutStartSeconds && a.dropoutSeconds == b.dropoutSeconds
         && (a.kind != LinkOptions::Kind::Replay || (a.axes == b.axes && a.guideCycleGiven == b.guideCycleGiven));
 }
 
@@ -76,6 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(link.port >= 1, bytes);
     FUZZ_CHECK(!link.host.empty(), bytes);
     FUZZ_CHECK(link.kind != LinkOptions::Kind::Replay || !link.replayFile.empty(), bytes);
+    // The night watch: a threshold from 0 (off) to a day; a drop-out only of the simulator.
+    const double alarm = line.noDataAlarm.thresholdSeconds;
+    FUZZ_CHECK(alarm >= 0 && alarm <= 86400, bytes);
+    FUZZ_CHECK(link.dropoutSeconds == 0 || (link.kind == LinkOptions::Kind::Simulator && link.dropoutSeconds > 0
+                                            && link.dropoutSeconds <= 86400 && link.dropoutStartSeconds >= 0
+                                            && link.dropoutStartSeconds <= 86400),
+               bytes);
 
     const CommandLine again = parseCommandLine(written(link));
     FUZZ_CHECK(again.error.isEmpty() && !again.showHelp, again.error.toStdString());

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case Phd2Message::Kind::Event:
     case Phd2Message::Kind::UnknownEvent:
         FUZZ_CHECK(message.event != "GuideStep", line);
+        FUZZ_CHECK(message.alertMessage.empty() || message.event == "Alert", line);
         break;
     case Phd2Message::Kind::Malformed:
         break;

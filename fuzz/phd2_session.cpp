@@ -86,7 +86,7 @@ void checkChunking(std::string_view stream, std::mt19937_64 &random)
         chunked.receive(chunk, 0);
 
     FUZZ_CHECK(sameCounters(whole.counters(), chunked.counters()), stream);
-    FUZZ_CHECK(whole.guiderState() == chunked.guiderState(), stream);
+    FUZZ_CHECK(whole.guiderState(0) == chunked.guiderState(0), stream);
     FUZZ_CHECK(whole.waitingSteps() == chunked.waitingSteps(), stream);
     FUZZ_CHECK(whole.waitingSteps() <= options.queueBound, stream);
     FUZZ_CHECK(drain(whole, 0) == drain(chunked, 0), stream);

@@ -260,6 +260,13 @@ QSizeGrip { image: none; width: 0; height: 0; }
     return sheet;
 }
 
+QString nightWarningStyleSheet()
+{
+    const NightWindowColours c;
+    return QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; padding: 1px 4px; }")
+        .arg(css(c.warningText), css(c.warning));
+}
+
 bool nightVisionShown() { return shown; }
 
 QImage nightImage(const QImage &image)

@@ -68,6 +68,9 @@ QPalette nightPalette();
 /// The style sheet at night: what the Fusion style would draw with hard-coded colours, and
 /// the windows' own colours (warnings, status texts), in night colours.
 QString nightStyleSheet();
+/// The look of a line that warns (the status line during the no-measurement alarm) at night:
+/// black bold text on the brightest night red, as plain a warning as the day's white on red.
+QString nightWarningStyleSheet();
 /// True while night vision is on in this program; dialogs that Qt may hand to the desktop
 /// (the file dialog) draw themselves instead, so they follow it.
 bool nightVisionShown();

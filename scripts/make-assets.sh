@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the two alert sounds and the program's icons in assets/ (the results are committed;
+# Makes the two alert sounds, the no-measurement alarm and the program's icons in assets/ (the results are committed;
 # run this only to change them). Needs espeak-ng, sox, librsvg2-bin and ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/../assets"
@@ -16,6 +16,13 @@ sox "$tmp/rise.wav" "$tmp/rms.wav" -r 22050 -c 1 -b 16 ae35.wav norm -3
 sox -n -r 22050 -c 1 -b 16 "$tmp/fall.wav" synth 0.35 sine 520-260 fade 0 0.35 0.05
 espeak-ng -s 150 -w "$tmp/dev.wav" "Deviation alert"
 sox "$tmp/fall.wav" "$tmp/dev.wav" -r 22050 -c 1 -b 16 sorry.wav norm -3
+
+# No-measurement alarm: three quick two-tone calls, then the words; unlike either alert.
+sox -n -r 22050 -c 1 -b 16 "$tmp/call.wav" synth 0.1 square 988 fade 0 0.1 0.01 : synth 0.1 square 740 fade 0 0.1 0.01 : \
+    synth 0.1 square 988 fade 0 0.1 0.01 : synth 0.1 square 740 fade 0 0.1 0.01 : \
+    synth 0.1 square 988 fade 0 0.1 0.01 : synth 0.1 square 740 fade 0 0.1 0.01 : synth 0.1 sine 0
+espeak-ng -s 140 -p 30 -w "$tmp/stopped.wav" "Guiding stopped"
+sox "$tmp/call.wav" "$tmp/stopped.wav" -r 22050 -c 1 -b 16 stopped.wav norm -3
 
 # The icon is drawn by hand in velmora.svg (a guide star in a reticle); every picture of it
 # is made from that file. The window's icon: 32 x 32, 256 colours.

@@ -13,6 +13,8 @@ packages=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   # Tests and screenshots: a virtual display, a sound server with a null sink, image tools.
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
+  # Desktop notifications: a private session bus for their test.
+  dbus-daemon
   # The Windows build of the core and the Windows link (scripts/build-windows.sh), tested under Wine.
   g++-mingw-w64-x86-64-posix wine64
   # Installing and packaging: the manual page, the Debian package and its checks.

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr double MinGuideCycleSeconds = 0.01;
 constexpr double MaxGuideCycleSeconds = 3600;
+constexpr double MaxWatchSeconds = 86400;
 
 #ifdef _WIN32
 #define VELMORA_LINK_CHOICES "maxim (default), sim, phd2, phd2:HOST[:PORT] or replay:FILE"
@@ -45,6 +47,7 @@ Examples:
   velmora --serve 0.0.0.0:8080 --serve-token night42
   velmora --link replay:PHD2_GuideLog_2026-12-15_051230.txt --axes radec
   velmora --report PHD2_GuideLog_2026-12-15_051230.txt --out night-graphs
+  velmora --sim-dropout 20:60 --no-data-alarm 15
 )";
 
 /// Options the toolkit reads itself (QGuiApplication, QApplication and the X11 platform),
@@ -194,6 +197,30 @@ QString parseLink(const QString &value, LinkOptions &link)
     return QStringLiteral("Unknown link '%1': choose sim, phd2, phd2:HOST:PORT or replay:FILE.").arg(value);
 }
 
+/// Seconds from 0 to MaxWatchSeconds, or nothing.
+std::optional<double> watchSeconds(const QString &text)
+{
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !(seconds >= 0 && seconds <= MaxWatchSeconds))
+        return std::nullopt;
+    return seconds;
+}
+
+/// Reads "START:SECONDS" of --sim-dropout; the error when bad.
+QString parseDropout(const QString &value, LinkOptions &link)
+{
+    const QStringList parts = value.split(':');
+    const std::optional<double> start = parts.size() == 2 ? watchSeconds(parts[0]) : std::nullopt;
+    const std::optional<double> length = parts.size() == 2 ? watchSeconds(parts[1]) : std::nullopt;
+    if (!start || !length || *length <= 0)
+        return QStringLiteral("Bad drop-out '%1': give START:SECONDS, e.g. 20:60 (seconds from 0 to %2, a drop-out longer than 0).")
+            .arg(value).arg(MaxWatchSeconds);
+    link.dropoutStartSeconds = *start;
+    link.dropoutSeconds = *length;
+    return {};
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -218,6 +245,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption night(QStringLiteral("night"),
                                    QStringLiteral("night vision: every window in dim reds on black (Ctrl+N "
                                                   "switches it at any time; remembered for the next start)"));
+    const QCommandLineOption alarm(QStringLiteral("no-data-alarm"),
+                                   QStringLiteral("during a recording with alerts enabled, raise the alarm when no "
+                                                  "guider measurement came for longer than this; 0 turns it off "
+                                                  "(default: 30; never less than three guide cycles)"),
+                                   QStringLiteral("SECONDS"));
+    const QCommandLineOption dropout(QStringLiteral("sim-dropout"),
+                                     QStringLiteral("the simulator drops out as a lost star would: no measurements "
+                                                    "for SECONDS, from START seconds into the first recording"),
+                                     QStringLiteral("START:SECONDS"));
     const QCommandLineOption axes(QStringLiteral("axes"),
                                   QStringLiteral("a PHD2 guide log's columns for X and Y: camera (dx, dy; the "
                                                  "default) or radec (RARawDistance, DECRawDistance)"),
@@ -233,7 +269,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
                                   QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
     parser.addOptions(
-        {link, cycle, seed, serve, serveToken, axes, night,
+        {link, cycle, seed, serve, serveToken, axes, alarm, dropout, night,
          QCommandLineOption(reportNames[0],
                             QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
                                            "data file and exit (no window, no display needed)"),
@@ -330,6 +366,22 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.report->axes = result.link.axes;
         result.report->guideCycleSeconds = result.link.guideCycleSeconds;
     }
+    if (parser.isSet(dropout)) {
+        if (kind != LinkOptions::Kind::Simulator)
+            return fail(QStringLiteral("--sim-dropout applies to the simulator (--link sim) only."));
+        if (const QString error = parseDropout(parser.value(dropout), result.link); !error.isEmpty())
+            return fail(error);
+    }
+    if (parser.isSet(alarm)) {
+        const std::optional<double> seconds = watchSeconds(parser.value(alarm));
+        if (!seconds)
+            return fail(QStringLiteral("Bad no-data alarm '%1': give seconds from 0 (off) to %2.")
+                            .arg(parser.value(alarm)).arg(MaxWatchSeconds));
+        result.noDataAlarm.thresholdSeconds = *seconds;
+    }
+    // PHD2 and a guide log keep their own pace; the alarm learns it from the measurements.
+    if (kind == LinkOptions::Kind::Simulator || (kind == LinkOptions::Kind::Replay && result.link.guideCycleGiven))
+        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link_factory.h"
+#include "no_data_alarm.h"
 #include "serve_address.h"
 #include "night_report.h"
 
@@ -11,9 +12,14 @@
 
 namespace velmora {
 
+/// Without --no-data-alarm: seconds without a measurement that raise the alarm.
+constexpr double DefaultNoDataAlarmSeconds = 30;
+
 /// What the command line asks for.
 struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
+    /// The no-measurement alarm: its threshold, and the guide cycle of the simulator or the replay.
+    NoDataAlarmSettings noDataAlarm{DefaultNoDataAlarmSeconds, 0, 30};
     ServeOptions serve; ///< the live page: whether, where, and its token
     std::optional<ReportOptions> report; ///< --report: print the numbers and exit
     bool showHelp = false; ///< --help: print helpText and exit with status 0

@@ -2,6 +2,7 @@
 
 #include "graph_windows.h"
 #include "maxim_verify.h"
+#include "night_vision.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
 #include "status_label.h"
@@ -42,6 +43,7 @@ Form1::Form1(Program &program) : m_program(program)
     m_statusRefresh.setInterval(1000);
     connect(&m_statusRefresh, &QTimer::timeout, this, &Form1::refreshLinkStatus);
     m_statusRefresh.start();
+    connect(&program.nightVision, &NightVision::switched, this, &Form1::refreshLinkStatus);
     program.pollingTimer = this;
 }
 
@@ -262,15 +264,28 @@ void Form1::setLinkProblem(const QString &problem)
     refreshLinkStatus();
 }
 
+bool Form1::statusShowsAlarm() const { return recording() && m_program.engine.noDataAlarm().active(); }
+
+void Form1::noDataAlarmChanged() { refreshLinkStatus(); }
+
 QString Form1::linkStatusText() const
 {
     // The link's own words carry more (a countdown, a reason) than a failed read does.
-    const QString status = QString::fromStdString(m_program.link.statusText());
-    if (!status.isEmpty())
-        return status;
-    if (!m_linkProblem.isEmpty())
-        return m_linkProblem;
-    return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
+    QString link = QString::fromStdString(m_program.link.statusText());
+    if (link.isEmpty())
+        link = m_linkProblem;
+    // The alarm first, with the guider's state in its own words; then the link's trouble.
+    QStringList parts;
+    const TrackingEngine &engine = m_program.engine;
+    if (recording())
+        parts << QString::fromStdString(engine.watchText());
+    if (!statusShowsAlarm())
+        parts << QString::fromStdString(engine.guiderStateLine());
+    parts << link;
+    parts.removeAll(QString());
+    if (parts.isEmpty())
+        return QString("Guider: %1").arg(QString::fromStdString(m_program.link.describe()));
+    return parts.join("; ");
 }
 
 void Form1::setLivePageText(const QString &text)
@@ -279,6 +294,18 @@ void Form1::setLivePageText(const QString &text)
     m_livePage->setVisible(!text.isEmpty());
 }
 
-void Form1::refreshLinkStatus() { m_linkStatus->setFullText(linkStatusText()); }
+void Form1::refreshLinkStatus()
+{
+    m_linkStatus->setFullText(linkStatusText());
+    // A plain, visible warning while no measurement comes; red only in night vision.
+    const bool alarm = statusShowsAlarm();
+    const QString look = !alarm                          ? QString()
+                         : m_program.nightVision.isOn() ? nightWarningStyleSheet()
+                                                        : QStringLiteral("QLabel { color: white; background: #b00000; "
+                                                                         "font-weight: bold; padding: 1px 4px; }");
+    m_linkStatus->setProperty("alarm", alarm);
+    if (m_linkStatus->styleSheet() != look)
+        m_linkStatus->setStyleSheet(look);
+}
 
 } // namespace velmora

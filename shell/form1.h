@@ -38,6 +38,8 @@ public:
     void recordingFull();
     /// What the link or the tick says about the guider; empty when all is well.
     void setLinkProblem(const QString &problem);
+    /// The no-measurement alarm was raised, repeated, ended or cleared.
+    void noDataAlarmChanged();
 
     void setPeriodMs(int periodMs) override { Timer1.setInterval(periodMs); }
 
@@ -46,8 +48,10 @@ public:
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
     QTimer &timer() { return Timer1; }
-    /// The text the status line shows about the guider link.
+    /// The text the status line shows: the alarm while it lasts, the guider's state, the link.
     QString linkStatusText() const;
+    /// True while the status line shows the no-measurement alarm.
+    bool statusShowsAlarm() const;
     /// The status line itself (it may show that text shortened).
     const StatusLabel *linkStatusLine() const { return m_linkStatus; }
     /// The live page's address (or why it is not there), at the right of the status line.

@@ -72,6 +72,11 @@ LiveSource LivePage::source(Program &program)
         const bool arcseconds = program.engine.settings().pixel_scale.number() != 0;
         return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
     };
+    s.guiderState = [&program] { return program.engine.guiderStateLine(); };
+    s.alarm = [&program] {
+        const Form1 *form = program.form1.peek();
+        return form && form->statusShowsAlarm() ? program.engine.watchText() : std::string();
+    };
     return s;
 }
 

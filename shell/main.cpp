@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "desktop_notifier.h"
 #include "form1.h"
 #include "link_factory.h"
 #include "live_page.h"
@@ -58,7 +59,8 @@ int main(int argc, char *argv[])
     velmora::QtClock clock;
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
-    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link));
+    velmora::DBusNotifier notifier;
+    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
     // Night vision as it was left, beside the settings file; --night switches it on.
     QSettings remembered(velmora::programPath(services.folders.settings, "velmora.conf"), QSettings::IniFormat);
     velmora.program().nightVision.rememberIn(&remembered);

@@ -1,5 +1,6 @@
 #include "shell_view.h"
 
+#include "desktop_notifier.h"
 #include "form1.h"
 
 #include <QLineEdit>
@@ -29,6 +30,29 @@ void ShellView::sampleTableFull()
 {
     if (Form1 *form = program->form1.peek())
         form->recordingFull();
+}
+
+void ShellView::noDataAlarm(AlarmChange change, const std::string &text)
+{
+    if (Form1 *form = program->form1.peek())
+        form->noDataAlarmChanged();
+    if (!notifier)
+        return;
+    const QString body = QString::fromStdString(text);
+    switch (change) {
+    case AlarmChange::Raised:
+    case AlarmChange::Repeated:
+        notifier->show("Guiding has stopped", body);
+        break;
+    case AlarmChange::Ended:
+        notifier->show("Guiding is back", body);
+        break;
+    case AlarmChange::Cleared:
+        notifier->withdraw();
+        break;
+    case AlarmChange::None:
+        break;
+    }
 }
 
 } // namespace velmora

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
+VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch)
     : m_link(std::move(link)),
       m_engine(*m_link, services.clock, services.sound, m_views,
                programPath(services.folders.data, "ae35.wav").toStdString(),
@@ -14,6 +14,8 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link)
       m_program(m_engine, services, *m_link)
 {
     m_view.program = &m_program;
+    m_view.notifier = watch.notifier;
+    m_engine.setNoDataAlarm(watch.alarm, programPath(services.folders.data, "stopped.wav").toStdString());
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);

@@ -8,11 +8,19 @@
 
 namespace velmora {
 
+class DesktopNotifier;
+
+/// The night watch of a run: the no-measurement alarm, and where its notifications go.
+struct WatchSetup {
+    NoDataAlarmSettings alarm;           ///< off unless a threshold is given
+    DesktopNotifier *notifier = nullptr; ///< none: no desktop notification
+};
+
 /// Everything one run of the program is made of: the link, the engine, the Program object
 /// and its windows. main() makes one over the real services; tests make one over fakes.
 class VelmoraApp {
 public:
-    VelmoraApp(Services &services, std::unique_ptr<Link> link);
+    VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch = {});
     ~VelmoraApp();
 
     /// Creates the main window and runs its start-up sequence. False when the user gave up

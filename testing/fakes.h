@@ -61,6 +61,9 @@ public:
         return LinkWrite::ok();
     }
     std::string describe() const override { return "scripted guider"; }
+    GuiderState guiderState() const override { return state; }
+
+    GuiderState state; ///< what the guider says it does
 };
 
 /// A clock the test moves by hand: moving `now` moves both clocks, as time passing does.
@@ -97,6 +100,7 @@ public:
     std::map<Box, std::string> text;
     std::vector<std::string> linkProblems;
     int fullCount = 0;
+    std::vector<std::string> alarmTexts; ///< the text of every alarm change, in order
 
     void setText(Box box, const std::string &t) override
     {
@@ -119,6 +123,12 @@ public:
     }
     void linkStatus(const std::string &problem) override { linkProblems.push_back(problem); }
     void sampleTableFull() override { ++fullCount; }
+    void noDataAlarm(AlarmChange change, const std::string &t) override
+    {
+        static const char *names[] = {"none", "raised", "repeated", "ended", "cleared"};
+        alarmTexts.push_back(t);
+        m_log.push_back(std::string("alarm ") + names[int(change)]);
+    }
 
     static std::string boxName(Box b)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_notifier.h"
 #include "services_qt.h"
 
 #include <QApplication>
@@ -58,6 +59,14 @@ public:
     float now = 1000;
     float seconds() override { return now; }
     double steadySeconds() override { return now; }
+};
+
+/// Records desktop notifications: "show SUMMARY: BODY", "withdraw".
+class FakeNotifier : public DesktopNotifier {
+public:
+    QStringList calls;
+    void show(const QString &summary, const QString &body) override { calls << "show " + summary + ": " + body; }
+    void withdraw() override { calls << "withdraw"; }
 };
 
 /// The top-level windows still alive (class and title) once deferred deletions have run: a

@@ -44,6 +44,16 @@ struct LinkWrite {
     explicit operator bool() const { return error.empty(); }
 };
 
+/// What the guider is doing when it is not simply measuring: "star lost", "guiding paused"...
+struct GuiderState {
+    std::string what;      ///< empty: measuring as usual
+    std::string detail;    ///< said after `what` on the status line, e.g. " at frame 812"
+    double ageSeconds = 0; ///< how long ago the guider got into this state
+    std::string warning{}; ///< the guider's own latest warning since it last guided, if any
+
+    bool operator==(const GuiderState &) const = default;
+};
+
 /// The guider, reached only by dispatch identifier.
 ///
 /// Implementations never throw: a failed access is returned as a LinkRead/LinkWrite with
@@ -61,6 +71,8 @@ public:
     /// Something the user should see about the link now (reconnecting, steps dropped...);
     /// empty when all is well. The main window shows it without moving its controls.
     virtual std::string statusText() const { return {}; }
+    /// The guider's own state, as far as the link knows it.
+    virtual GuiderState guiderState() const { return {}; }
     /// A recording starts: measurements the guider made before now belong to no recording,
     /// so a link that keeps them waiting forgets them.
     virtual void recordingStarted() {}

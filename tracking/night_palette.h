@@ -32,6 +32,8 @@ struct NightWindowColours {
     Rgb highlightedText{NightBrightest, 0, 0};
     Rgb light{64, 0, 0}, midlight{50, 0, 0}, mid{30, 0, 0}, dark{14, 0, 0}, shadow{0, 0, 0};
     Rgb border{90, 0, 0};            ///< frames of buttons and boxes
+    Rgb warning{NightBrightest, 0, 0}; ///< the background of a line that warns (the alarm)
+    Rgb warningText{0, 0, 0};
 };
 
 } // namespace velmora

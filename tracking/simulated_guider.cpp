@@ -1,5 +1,7 @@
 #include "simulated_guider.h"
 
+#include "watch_text.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -36,8 +38,33 @@ bool SimulatedGuider::freshMeasurementDue()
 {
     if (!m_opened)
         return false;
-    m_dueCycles = long(std::floor((m_now() - m_openedAt) / m_options.guideCycleSeconds));
+    const double now = m_now();
+    if (!m_firstAsked)
+        m_firstAsked = now;
+    m_dueCycles = long(std::floor((now - m_openedAt) / m_options.guideCycleSeconds));
+    if (intoDropout(now)) {
+        m_delivered = m_dueCycles; // the cycles of the drop-out are lost
+        return false;
+    }
     return m_dueCycles > m_delivered;
+}
+
+std::optional<double> SimulatedGuider::intoDropout(double now) const
+{
+    if (!m_firstAsked || !(m_options.dropoutSeconds > 0))
+        return std::nullopt;
+    const double into = now - *m_firstAsked - m_options.dropoutStartSeconds;
+    if (into < 0 || into >= m_options.dropoutSeconds)
+        return std::nullopt;
+    return into;
+}
+
+GuiderState SimulatedGuider::guiderState() const
+{
+    if (const std::optional<double> into = intoDropout(m_now()))
+        return {"star lost", " (a simulated drop-out of " + durationText(m_options.dropoutSeconds) + ")",
+                *into};
+    return {};
 }
 
 void SimulatedGuider::makeMeasurement()

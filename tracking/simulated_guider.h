@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace velmora {
@@ -12,6 +13,11 @@ namespace velmora {
 struct SimulatorOptions {
     double guideCycleSeconds = 2.0;
     std::uint32_t seed = 1;
+    /// A drop-out, as a lost star gives: no measurements for `dropoutSeconds`, starting
+    /// `dropoutStartSeconds` after a measurement was first asked for (the first recording
+    /// polls it). None when 0 long.
+    double dropoutStartSeconds = 0;
+    double dropoutSeconds = 0;
 };
 
 /// A guider that stands in for the real one, behind the same dispatch contract:
@@ -26,9 +32,13 @@ public:
     LinkRead get(int dispatchId) override;
     LinkWrite set(int dispatchId, const LinkValue &value) override;
     std::string describe() const override;
+    /// "star lost" during the drop-out.
+    GuiderState guiderState() const override;
 
 private:
     bool freshMeasurementDue();
+    /// Seconds since the drop-out began at `now`, or nothing outside it.
+    std::optional<double> intoDropout(double now) const;
     void makeMeasurement();
 
     SimulatorOptions m_options;
@@ -39,6 +49,7 @@ private:
     long m_delivered = 0;   ///< guide cycles already delivered
     long m_dueCycles = 0;   ///< guide cycles completed by now
     bool m_pending = false; ///< flag 28 read True, 52 not yet
+    std::optional<double> m_firstAsked; ///< when a measurement was first asked for
     double m_x = 0, m_y = 0;
     double m_driftX = 0, m_driftY = 0;
     double m_temperature = -10.3;

@@ -1,6 +1,7 @@
 #include "tracking_engine.h"
 
 #include "numbers.h"
+#include "watch_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,12 +78,14 @@ void TrackingEngine::startRecording()
     m_rec.timer_old = m_clock.seconds();
     m_lastTakenAt = m_clock.steadySeconds();
     m_rec.sequence_num = 1;
+    m_alarm.recordingStarted(m_lastTakenAt);
 }
 
 void TrackingEngine::endRecording()
 {
     m_rec.sequence_num = 1;
     m_rec.i = 0;
+    tellAlarm(m_alarm.recordingEnded());
 }
 
 void TrackingEngine::discardRecording() { m_rec.begin_track = true; }
@@ -111,9 +114,11 @@ void TrackingEngine::Timer1_Timer()
 
     m_tickProblem.clear();
     float x = 0, y = 0;
-    if (readMeasurement(x, y))
+    const bool measured = readMeasurement(x, y);
+    if (measured)
         takeMeasurement(x, y);
     showTemperature();
+    watch(measured);
     reportLink(m_tickProblem);
 }
 
@@ -327,6 +332,57 @@ void TrackingEngine::showTemperature()
     const std::optional<double> t = r ? toDouble(*r.value) : std::nullopt;
     // No temperature is shown as a blank box, never as a made-up 0.
     m_view.setText(Box::Text4, t ? patternFormat(*t, "##.#") : std::string());
+}
+
+void TrackingEngine::setNoDataAlarm(NoDataAlarmSettings settings, std::string soundPath)
+{
+    m_alarm.configure(settings);
+    m_alarmSound = std::move(soundPath);
+}
+
+void TrackingEngine::watch(bool measured)
+{
+    const bool alertsEnabled = m_settings.abort_enable_mode.number() == 1;
+    tellAlarm(m_alarm.tick(m_clock.steadySeconds(), measured, alertsEnabled));
+}
+
+void TrackingEngine::tellAlarm(AlarmChange change)
+{
+    if (change == AlarmChange::None)
+        return;
+    if (change == AlarmChange::Raised || change == AlarmChange::Repeated)
+        m_sound.play(m_alarmSound);
+    m_view.noDataAlarm(change, change == AlarmChange::Cleared ? std::string() : watchText());
+}
+
+std::string TrackingEngine::watchText() const
+{
+    if (!m_alarm.recording())
+        return {};
+    // The alarm counts on the steady clock; the times it names are the time of day, reckoned
+    // back from now.
+    const double now = m_clock.steadySeconds();
+    const float timeOfDay = m_clock.seconds();
+    const auto timeOfDayAt = [&](double steady) { return float(double(timeOfDay) - (now - steady)); };
+    if (m_alarm.active()) {
+        SilenceFacts facts;
+        facts.silentSeconds = m_alarm.silentSeconds(now);
+        facts.state = m_link.guiderState();
+        facts.stateSince = float(double(timeOfDay) - facts.state.ageSeconds);
+        facts.hadMeasurement = m_alarm.hadMeasurement();
+        facts.lastMeasurementAt = timeOfDayAt(m_alarm.lastMeasurementAt());
+        return alarmText(facts);
+    }
+    const std::optional<NoDataAlarm::Recovery> &back = m_alarm.lastRecovery();
+    if (back && now - back->at < RecoveryNoteSeconds)
+        return recoveryText(timeOfDayAt(back->at), back->silentSeconds);
+    return {};
+}
+
+std::string TrackingEngine::guiderStateLine() const
+{
+    const GuiderState state = m_link.guiderState();
+    return guiderStateText(m_link.describe(), state, float(m_clock.seconds() - state.ageSeconds));
 }
 
 void TrackingEngine::reportLink(const std::string &problem)

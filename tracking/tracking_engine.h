@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link.h"
+#include "no_data_alarm.h"
 #include "sample_table.h"
 #include "services.h"
 #include "tracking_state.h"
@@ -58,6 +59,18 @@ public:
     /// True when alerts may fire at this sample count.
     bool alertGateOpen() const;
 
+    /// Sets up the no-measurement alarm and its sound; until then it is off.
+    void setNoDataAlarm(NoDataAlarmSettings settings, std::string soundPath);
+    const NoDataAlarm &noDataAlarm() const { return m_alarm; }
+    /// The watch's word for the status line now: the alarm while it lasts, then for a while
+    /// that measurements are back; empty otherwise.
+    std::string watchText() const;
+    /// What the guider is doing and since when; empty while it measures as usual.
+    std::string guiderStateLine() const;
+
+    /// How long the status line says that measurements are back.
+    static constexpr double RecoveryNoteSeconds = 60;
+
 private:
     friend struct test::EngineProbe;
 
@@ -73,6 +86,8 @@ private:
     void draw_line();
     void showTemperature();
     void reportLink(const std::string &problem);
+    void watch(bool measured);
+    void tellAlarm(AlarmChange change);
     std::optional<bool> readFlag(int dispatchId);
 
     LiveSettings m_settings;
@@ -86,6 +101,8 @@ private:
     TrackingView &m_view;
     std::string m_rmsSound;
     std::string m_deviationSound;
+    std::string m_alarmSound;
+    NoDataAlarm m_alarm;
     double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick

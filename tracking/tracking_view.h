@@ -1,5 +1,7 @@
 #pragma once
 
+#include "no_data_alarm.h"
+
 #include <string>
 
 namespace velmora {
@@ -40,6 +42,13 @@ public:
     virtual void linkStatus(const std::string &problem) = 0;
     /// A measurement arrived with the sample table full; the recording must end.
     virtual void sampleTableFull() = 0;
+    /// The no-measurement alarm changed; `text` is what the status line says now (the alarm,
+    /// or that measurements are back; empty when it was cleared).
+    virtual void noDataAlarm(AlarmChange change, const std::string &text)
+    {
+        (void)change;
+        (void)text;
+    }
 };
 
 } // namespace velmora

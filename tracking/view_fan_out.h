@@ -45,6 +45,11 @@ public:
         for (TrackingView *v : m_views)
             v->sampleTableFull();
     }
+    void noDataAlarm(AlarmChange change, const std::string &text) override
+    {
+        for (TrackingView *v : m_views)
+            v->noDataAlarm(change, text);
+    }
 
 private:
     std::vector<TrackingView *> m_views;

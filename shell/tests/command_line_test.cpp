@@ -87,6 +87,14 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link", "phd2", "--seed", "3"}, "--seed applies to the simulator"},
         {{"--link", "replay:a.txt", "--seed", "3"}, "--seed applies to the simulator"},
         {{"night1.txt"}, "Unexpected argument 'night1.txt'"},
+        {{"--no-data-alarm", "-1"}, "Bad no-data alarm '-1'"},
+        {{"--no-data-alarm", "soon"}, "Bad no-data alarm 'soon'"},
+        {{"--no-data-alarm", "86401"}, "Bad no-data alarm '86401'"},
+        {{"--sim-dropout", "20"}, "Bad drop-out '20'"},
+        {{"--sim-dropout", "20:0"}, "Bad drop-out '20:0'"},
+        {{"--sim-dropout", "-5:10"}, "Bad drop-out '-5:10'"},
+        {{"--sim-dropout", "5:10:15"}, "Bad drop-out '5:10:15'"},
+        {{"--link", "phd2", "--sim-dropout", "5:10"}, "--sim-dropout applies to the simulator"},
         {{"--axes", "radec"}, "--axes applies to a PHD2 guide log"},
         {{"--link", "replay:a.txt", "--axes", "altaz"}, "Bad axes 'altaz'"},
         {{"--json"}, "--json goes with --report FILE"},
@@ -105,6 +113,28 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
                                                   << line.error.toStdString();
         EXPECT_FALSE(line.showHelp);
     }
+}
+
+TEST(CommandLine, TheAlarmsThresholdAndTheSimulatorsDropOut)
+{
+    const CommandLine plain = parse({});
+    EXPECT_EQ(plain.noDataAlarm.thresholdSeconds, 30);
+    EXPECT_EQ(plain.noDataAlarm.guideCycleSeconds, 2.0); // the simulator's cycle
+    EXPECT_EQ(plain.link.dropoutSeconds, 0);
+
+    const CommandLine set = parse({"--no-data-alarm", "45", "--sim-dropout", "20:60.5", "--guide-cycle", "4"});
+    EXPECT_EQ(set.error.toStdString(), "");
+    EXPECT_EQ(set.noDataAlarm.thresholdSeconds, 45);
+    EXPECT_EQ(set.noDataAlarm.guideCycleSeconds, 4);
+    EXPECT_EQ(set.link.dropoutStartSeconds, 20);
+    EXPECT_EQ(set.link.dropoutSeconds, 60.5);
+
+    EXPECT_EQ(parse({"--no-data-alarm", "0"}).noDataAlarm.thresholdSeconds, 0); // off
+    const CommandLine phd2 = parse({"--link", "phd2", "--no-data-alarm", "90"});
+    EXPECT_EQ(phd2.noDataAlarm.thresholdSeconds, 90);
+    EXPECT_EQ(phd2.noDataAlarm.guideCycleSeconds, 0); // learnt from its steps
+    EXPECT_EQ(parse({"--link", "replay:guide.txt"}).noDataAlarm.guideCycleSeconds, 0); // a guide log's own pace
+    EXPECT_EQ(parse({"--link", "replay:a.txt", "--guide-cycle", "5"}).noDataAlarm.guideCycleSeconds, 5);
 }
 
 TEST(CommandLine, ReportAndGuideLogOptions)
@@ -145,6 +175,7 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
     }
     const QString help = parse({}).helpText;
     for (const char *text : {"Usage: velmora [options]\n", "--link <LINK>", "--guide-cycle <SECONDS>", "--seed <N>",
+                             "--no-data-alarm <SECONDS>", "--sim-dropout <START:SECONDS>",
                              "--help", "--version", "-platform", "sim", "phd2:HOST[:PORT]",
                              "replay:FILE", "velmora --link sim --guide-cycle 0.2 --seed 7", "velmora --link phd2\n",
                              "velmora --link phd2:192.168.1.20:4401", "velmora --link replay:night1.txt", "--axes <AXES>",

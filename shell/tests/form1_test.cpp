@@ -4,6 +4,7 @@
 #include "form2.h"
 #include "full_folder.h"
 #include "graph_window.h"
+#include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "save_form.h"
@@ -37,14 +38,14 @@ struct Run : FakeServices {
     std::unique_ptr<VelmoraApp> app;
 
     /// `installed`: the folders of an installed program, each apart from the program's.
-    explicit Run(bool installed = false)
+    explicit Run(bool installed = false, WatchSetup watch = {})
     {
         if (installed)
             services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
                                 folder.filePath("config/velmora"), folder.filePath("home"), true};
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted));
+        app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch);
     }
 
     bool start()
@@ -437,6 +438,52 @@ private slots:
         run.link->failing.clear();
         run.form().Timer1_Timer();
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
+    }
+
+    void theStatusLineRaisesTheAlarmAndSaysWhenMeasurementsAreBack()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier});
+        LivePage page(*run.app, ServeOptions{}); // not listening: its data is enough here
+        const auto pageData = [&page] { return QString::fromStdString(page.feed().answer("", 0)); };
+        QVERIFY(run.start());
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
+        run.form().Start_recording_Click();
+        run.measure(0.1, 0.1);
+        const StatusLabel *status = run.form().linkStatusLine();
+
+        // The guider loses its star: said at once, with since when.
+        run.link->state = {"star lost", " at frame 812", 0};
+        run.form().Timer1_Timer();
+        QCOMPARE(status->fullText(), QString("Scripted guider: star lost at frame 812 (since 22:40:02)"));
+        const QString calm = status->styleSheet();
+
+        // 45 s without a measurement: the alarm, its sound, a notification, a visible warning.
+        for (int second = 0; second < 45; ++second) {
+            run.clock.now += 1;
+            run.link->state.ageSeconds += 1;
+            run.form().Timer1_Timer();
+        }
+        QCOMPARE(status->fullText(), QString::fromUtf8("No guider measurement for 45 s \u2014 star lost at 22:40:02"));
+        QVERIFY(run.form().statusShowsAlarm());
+        QVERIFY(status->styleSheet() != calm);
+        QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
+        QCOMPARE(notifier.calls, QStringList{QString::fromUtf8(
+                                     "show Guiding has stopped: No guider measurement for 31 s \u2014 star lost at 22:40:02")});
+        QCOMPARE(run.text(Box::rmstext), QString("OKAY")); // the alert boxes keep their last word
+        QVERIFY2(pageData().contains("No guider measurement for 45 s"), qPrintable(pageData())); // the live page too
+        QVERIFY(pageData().contains("star lost at frame 812"));
+
+        // The first measurement ends it and says so; the warning goes.
+        run.link->state = {};
+        run.measure(0.2, 0.2);
+        QCOMPARE(status->fullText(), QString("Guider measurements back at 22:40:49, after 47 s without"));
+        QVERIFY(!run.form().statusShowsAlarm());
+        QCOMPARE(status->styleSheet(), calm);
+        QCOMPARE(notifier.calls.last(), QString("show Guiding is back: Guider measurements back at 22:40:49, after 47 s without"));
+        QCOMPARE(run.sound.played.size(), 1);
+        QVERIFY(!pageData().contains("No guider measurement"));
     }
 
     void theStatusLineShowsEveryTextAndReadsItAloud()

@@ -8,6 +8,7 @@
 #include "night_palette.h"
 #include "save_form.h"
 #include "scale_dialog.h"
+#include "status_label.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
 
@@ -37,7 +38,8 @@ struct Run : FakeServices {
     {
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted));
+        // The no-measurement alarm after 30 s, as the program's default.
+        app = std::make_unique<VelmoraApp>(services, std::move(scripted), WatchSetup{{30, 0, 30}, nullptr});
     }
 
     Program &program() { return app->program(); }
@@ -59,7 +61,20 @@ struct Run : FakeServices {
             link->add(0.3 * std::sin(k / 5.0), 0.2 * std::cos(k / 7.0));
             form().Timer1_Timer();
         }
-        form().timer().stop(); // the ticks are driven by hand; the windows stay as they are
+        // The recording goes on, its ticks driven by hand: the windows stay as they are.
+        form().timer().start(std::chrono::hours(1));
+    }
+
+    /// Alerts on, then 45 s without a measurement: the status line turns into the warning.
+    void raiseAlarm()
+    {
+        app->engine().editSettings().abort_enable_mode = 1;
+        for (int second = 0; second < 45; ++second) {
+            clock.now += 1;
+            form().Timer1_Timer();
+        }
+        QVERIFY(form().statusShowsAlarm());
+        QCoreApplication::processEvents(); // the status bar takes the warning's height
     }
 };
 
@@ -105,6 +120,15 @@ int pixelsOf(const QImage &image, QRgb colour)
     return count;
 }
 
+/// The status line stands out as a warning at night: mostly the warning's red behind its text.
+void verifyWarningShows(const QWidget *statusLine)
+{
+    const QImage line = const_cast<QWidget *>(statusLine)->grab().toImage(); // grabbing changes nothing
+    const Rgb warning = NightWindowColours().warning;
+    QVERIFY2(pixelsOf(line, qRgb(warning.r, warning.g, warning.b)) > line.width() * line.height() / 2,
+             "the status line does not show the warning's red");
+}
+
 } // namespace
 
 class NightVisionTest : public QObject {
@@ -129,6 +153,9 @@ private slots:
         Program &program = run.program();
 
         verifyNight(&run.form(), "main window");
+        run.raiseAlarm();
+        verifyNight(&run.form(), "main window with the no-measurement alarm");
+        verifyWarningShows(run.form().linkStatusLine());
         verifyNight(program.form3.get(), "X error graph");
         verifyNight(program.form4.get(), "Y error graph");
         program.form2.show();
@@ -239,6 +266,27 @@ private slots:
             }
             QVERIFY2(after == before[k], qPrintable(windows[k]->windowTitle()));
         }
+    }
+
+    void theAlarmOnTheStatusLineFollowsNightVision()
+    {
+        Run run;
+        run.start();
+        run.record();
+        run.raiseAlarm();
+        const QImage day = run.form().grab().toImage();
+
+        run.night().setOn(true);
+        verifyNight(&run.form(), "main window, the alarm showing when night vision came on");
+        verifyWarningShows(run.form().linkStatusLine());
+        run.night().setOn(false);
+        const QImage after = run.form().grab().toImage();
+        if (after != day && qEnvironmentVariableIsSet("VELMORA_NIGHT_DUMP")) {
+            const QDir dump(qEnvironmentVariable("VELMORA_NIGHT_DUMP"));
+            day.save(dump.filePath("alarm-day-before.png"));
+            after.save(dump.filePath("alarm-day-after.png"));
+        }
+        QVERIFY(after == day); // the day's white on red again
     }
 
     void controlNTogglesFromAnyWindowModalOnesIncluded()

@@ -1,4 +1,4 @@
-// Plays the alert sounds through a real sound server and listens to what comes out.
+// Plays the alert and alarm sounds through a real sound server and listens to what comes out.
 // A private PulseAudio daemon with a null sink stands in for the speakers; its monitor
 // source is recorded while a sound plays.
 
@@ -125,9 +125,9 @@ class SoundPlaybackTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void bothAlertSoundsAreHeard()
+    void theAlertSoundsAndTheAlarmAreHeard()
     {
-        for (const char *name : {"ae35.wav", "sorry.wav"}) {
+        for (const char *name : {"ae35.wav", "sorry.wav", "stopped.wav"}) {
             QtSoundPlayer player;
             const int peak = server->peak(10, [&] { player.play(asset(name).toStdString()); }, 0, 1000);
             QVERIFY2(peak > 1000, qPrintable(QString("%1: peak %2, expected sound").arg(name).arg(peak)));

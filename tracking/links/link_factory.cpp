@@ -43,7 +43,8 @@ std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double(
     case LinkOptions::Kind::Simulator:
         break;
     }
-    return std::make_unique<SimulatedGuider>(SimulatorOptions{options.guideCycleSeconds, options.seed},
+    return std::make_unique<SimulatedGuider>(SimulatorOptions{options.guideCycleSeconds, options.seed,
+                                                              options.dropoutStartSeconds, options.dropoutSeconds},
                                              std::move(monotonicSeconds));
 }
 

@@ -28,6 +28,8 @@ struct LinkOptions {
     bool guideCycleGiven = false;   ///< a guide log replays at its own pace unless true
     GuideLogAxes axes = GuideLogAxes::Camera; ///< a guide log's columns for X and Y
     std::uint32_t seed = 1;         ///< simulator
+    double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long into the first recording...
+    double dropoutSeconds = 0;      ///< ...and lasts this long; none when 0
 };
 
 /// A steady time source in seconds, counting from its creation.

@@ -196,14 +196,19 @@ std::string Phd2Link::lossText() const
     return m_lossReason.empty() ? text : text + " (" + m_lossReason + ")";
 }
 
+GuiderState Phd2Link::guiderState() const
+{
+    if (m_state != State::Connected)
+        return {};
+    return m_session.guiderState(m_now());
+}
+
 std::string Phd2Link::statusText() const
 {
     if (!m_opened)
         return m_openFailure.empty() ? std::string() : describe() + ": not connected (" + m_openFailure + ")";
     std::string text = m_state == State::Connected ? std::string() : lossText();
     const auto add = [&text](const std::string &part) { text += (text.empty() ? "" : "; ") + part; };
-    if (m_state == State::Connected && !m_session.guiderState().empty())
-        add(describe() + ": " + m_session.guiderState());
     const Phd2Counters &c = m_session.counters();
     if (c.dropped > 0)
         add(counted(c.dropped, "guide step", "guide steps") + " dropped (queue full)");

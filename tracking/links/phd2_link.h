@@ -51,6 +51,8 @@ public:
     LinkWrite set(int dispatchId, const LinkValue &value) override;
     std::string describe() const override;
     std::string statusText() const override;
+    /// PHD2's own state while connected; a lost connection is told by statusText().
+    GuiderState guiderState() const override;
     void recordingStarted() override;
 
     bool isConnected() const { return m_state == State::Connected; }

@@ -89,6 +89,18 @@ Phd2Message classifyPhd2Line(std::string_view line)
     }
     if (m.event == "AppState")
         m.appState = object.value(QLatin1String("State")).toString().toStdString();
+    if (m.event == "StarLost") {
+        const std::optional<double> frame = finiteNumber(object.value(QLatin1String("Frame")));
+        if (frame && *frame >= 0 && *frame < 1e15)
+            m.frame = static_cast<long long>(*frame);
+    }
+    if (m.event == "Alert") {
+        // Information and questions are PHD2 talking to its user; warnings and errors tell why
+        // guiding went wrong.
+        const QString type = object.value(QLatin1String("Type")).toString();
+        if (type == QLatin1String("warning") || type == QLatin1String("error"))
+            m.alertMessage = object.value(QLatin1String("Msg")).toString().trimmed().toStdString();
+    }
     bool known = false;
     for (std::string_view name : KnownEvents)
         known = known || name == m.event;

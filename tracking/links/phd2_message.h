@@ -20,6 +20,8 @@ struct Phd2Message {
     std::string event;            ///< the event's name
     double dx = 0, dy = 0;        ///< GuideStep: star minus lock position, pixels, camera X and Y
     std::string appState;         ///< AppState: the State field
+    std::optional<long long> frame; ///< StarLost: the frame whose star was lost
+    std::string alertMessage;     ///< Alert: its text when it is a warning or an error
     long long replyId = -1;       ///< Reply: the request's id (-1 when absent)
     bool replyFailed = false;     ///< Reply: an error reply
     std::string replyError;       ///< Reply: the error's message

@@ -13,7 +13,7 @@ struct StateText {
     std::string_view text; ///< empty: guiding
 };
 
-constexpr std::array<StateText, 11> EventStates = {{
+constexpr std::array<StateText, 12> EventStates = {{
     {"GuideStep", ""},
     {"StartGuiding", ""},
     {"Resumed", ""},
@@ -21,10 +21,11 @@ constexpr std::array<StateText, 11> EventStates = {{
     {"GuidingStopped", "guiding stopped"},
     {"Paused", "guiding paused"},
     {"StartCalibration", "calibrating"},
+    {"Calibrating", "calibrating"},
     {"CalibrationFailed", "calibration failed"},
     {"LoopingExposures", "looping exposures, not guiding"},
     {"LoopingExposuresStopped", "not guiding"},
-    {"LockPositionLost", "not guiding"},
+    {"LockPositionLost", "lock position lost, not guiding"},
 }};
 
 constexpr std::array<StateText, 7> AppStates = {{
@@ -68,6 +69,10 @@ void Phd2Session::disconnected(std::string reason)
     if (m_framer.dropPartial())
         ++m_counters.unreadable;
     m_guiderState.clear();
+    m_stateDetail.clear();
+    m_settling = false;
+    m_dithered = false;
+    m_warning.clear();
     m_temperature.reset();
     m_temperatureProblem = "PHD2 is not connected";
     m_pendingRequestId = -1;
@@ -119,10 +124,55 @@ void Phd2Session::handleMessage(const Phd2Message &message, double now)
     case Phd2Message::Kind::Malformed:
         break;
     }
-    const StateText *state = message.event == "AppState" ? find(AppStates, message.appState)
-                                                         : find(EventStates, message.event);
-    if (state)
-        m_guiderState = state->text;
+    followState(message, now);
+}
+
+void Phd2Session::followState(const Phd2Message &message, double now)
+{
+    const std::string &event = message.event;
+    // Settling goes along with guiding: steps still come, and a lost star may interrupt it.
+    if (event == "GuidingDithered")
+        m_dithered = true;
+    if ((event == "SettleBegin" || event == "Settling") && !m_settling) {
+        m_settling = true;
+        m_settleSince = now;
+    }
+    if (event == "SettleDone" || event == "StartGuiding" || event == "GuidingStopped" || event == "AppState") {
+        m_settling = false;
+        m_dithered = false;
+    }
+
+    if (event == "Alert" && !message.alertMessage.empty())
+        m_warning = message.alertMessage;
+
+    const StateText *state = event == "AppState" ? find(AppStates, message.appState) : find(EventStates, event);
+    if (!state)
+        return;
+    if (state->text.empty())
+        m_warning.clear(); // guiding again: what went wrong before is over
+    std::string detail;
+    if (event == "StarLost" && message.frame)
+        detail = " at frame " + std::to_string(*message.frame);
+    setState(state->text, std::move(detail), now);
+}
+
+void Phd2Session::setState(std::string_view what, std::string detail, double now)
+{
+    // A state that goes on (a star lost frame after frame) keeps its start and first detail.
+    if (what == m_guiderState)
+        return;
+    m_guiderState = what;
+    m_stateDetail = std::move(detail);
+    m_stateSince = now;
+}
+
+GuiderState Phd2Session::guiderState(double now) const
+{
+    if (!m_guiderState.empty())
+        return {m_guiderState, m_stateDetail, now - m_stateSince, m_warning};
+    if (m_settling)
+        return {m_dithered ? "settling after a dither" : "settling", "", now - m_settleSince, m_warning};
+    return {};
 }
 
 void Phd2Session::handleReply(const Phd2Message &message)

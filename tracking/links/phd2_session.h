@@ -58,9 +58,10 @@ public:
     std::optional<std::string> temperatureRequest(double now);
 
     const Phd2Counters &counters() const { return m_counters; }
-    /// What PHD2 is doing when it is not guiding ("star lost", "guiding paused"...); empty
-    /// while it guides or before it has said.
-    const std::string &guiderState() const { return m_guiderState; }
+    /// What PHD2 is doing when it is not simply guiding ("star lost" at a frame, "guiding
+    /// paused", "settling after a dither"...) and for how long at `now`; empty while it
+    /// guides or before it has said.
+    GuiderState guiderState(double now) const;
     /// Guide steps waiting for a tick.
     std::size_t waitingSteps() const { return m_queue.size(); }
 
@@ -68,6 +69,8 @@ private:
     void handleLine(std::string_view line, double now);
     void handleMessage(const Phd2Message &message, double now);
     void handleReply(const Phd2Message &message);
+    void followState(const Phd2Message &message, double now);
+    void setState(std::string_view what, std::string detail, double now);
     LinkRead readyA(double now);
     bool pollingPaused(double now) const;
 
@@ -77,7 +80,13 @@ private:
     Phd2Counters m_counters;
     bool m_online = false;
     std::string m_offlineReason = "PHD2 is not connected";
-    std::string m_guiderState;
+    std::string m_guiderState;  ///< empty: guiding
+    std::string m_stateDetail;  ///< e.g. " at frame 812"
+    double m_stateSince = 0;
+    bool m_settling = false;    ///< between SettleBegin and SettleDone
+    bool m_dithered = false;    ///< a dither started this settling
+    double m_settleSince = 0;
+    std::string m_warning;      ///< PHD2's latest warning or error since it last guided
 
     std::optional<double> m_lastPoll; ///< when the tick last asked for a measurement
     MeasurementFlags m_flags;

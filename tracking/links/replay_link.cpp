@@ -50,7 +50,8 @@ LinkWrite ReplayLink::set(int dispatchId, const LinkValue &)
     if (LinkWrite loaded = load(); !loaded)
         return loaded;
     m_opened = true;
-    m_nextDue = m_now() + m_options.guideCycleSeconds;
+    m_finishedAt = m_now();
+    m_nextDue = m_finishedAt + m_options.guideCycleSeconds;
     return LinkWrite::ok();
 }
 
@@ -66,6 +67,7 @@ LinkRead ReplayLink::readyA()
     const double cycle = intervalAfter(m_next);
     m_nextDue = now - m_nextDue < std::max(cycle, m_options.guideCycleSeconds) ? m_nextDue + cycle : now + cycle;
     ++m_next;
+    m_finishedAt = now;
     return LinkRead::ok(true);
 }
 
@@ -85,13 +87,21 @@ LinkRead ReplayLink::get(int dispatchId)
     }
 }
 
+GuiderState ReplayLink::guiderState() const
+{
+    if (!m_opened || m_next < m_rows.size())
+        return {};
+    return {"finished", " after " + std::to_string(m_rows.size()) + (m_rows.size() == 1 ? " row" : " rows"),
+            m_now() - m_finishedAt};
+}
+
 std::string ReplayLink::statusText() const
 {
     if (!m_opened)
         return {};
     const std::string name = QFileInfo(QString::fromStdString(m_options.file)).fileName().toStdString();
     if (m_next >= m_rows.size())
-        return "Replay of " + name + " finished: " + std::to_string(m_rows.size()) + " rows served";
+        return {};
     return "Replay of " + name + ": " + std::to_string(m_next) + " of " + std::to_string(m_rows.size()) + " rows";
 }
 

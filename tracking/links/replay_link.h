@@ -33,7 +33,10 @@ public:
     LinkRead get(int dispatchId) override;
     LinkWrite set(int dispatchId, const LinkValue &value) override;
     std::string describe() const override;
+    /// The progress while rows remain; empty once the replay has finished...
     std::string statusText() const override;
+    /// ...which is then told as the guider's state: "finished after 812 rows".
+    GuiderState guiderState() const override;
 
     /// Rows in the file (0 before it is read).
     std::size_t rowCount() const { return m_rows.size(); }
@@ -53,6 +56,7 @@ private:
     bool m_opened = false;
     std::size_t m_next = 0;  ///< the next row to serve
     double m_nextDue = 0;    ///< when it becomes fresh
+    double m_finishedAt = 0; ///< when the last row was served
     MeasurementFlags m_flags;
 };
 

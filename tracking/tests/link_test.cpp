@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace velmora;
 
 TEST(LinkConversions, FollowTheAutomationRules)
@@ -74,4 +76,34 @@ TEST(SimulatedGuider, SameSeedSameMeasurementsAndJumpsOccur)
     EXPECT_TRUE(differs);
     EXPECT_GT(jumps, 3); // now and then a step beyond the default deviation threshold
     EXPECT_LT(jumps, 100);
+}
+
+TEST(SimulatedGuider, DropsOutForAWhileAndSaysStarLost)
+{
+    // One measurement a second; from 10 s after the first poll, 30 s without any.
+    double now = 0;
+    SimulatedGuider sim({1.0, 3, 10, 30}, [&now] { return now; });
+    sim.set(dispid::OpenSwitchB, true);
+    const auto freshAt = [&](double t) {
+        now = t;
+        return *toBool(*sim.get(dispid::ReadyA).value) && *toBool(*sim.get(dispid::ReadyB).value);
+    };
+    std::vector<double> fresh;
+    for (int tick = 1; tick <= 300; ++tick) { // 60 s of 200 ms polls, the first at 0.2 s
+        if (freshAt(tick / 5.0))
+            fresh.push_back(tick / 5.0);
+        if (tick == 100) { // 20 s: 9.8 s into the drop-out
+            const GuiderState state = sim.guiderState();
+            EXPECT_EQ(state.what, "star lost");
+            EXPECT_EQ(state.detail, " (a simulated drop-out of 30 s)");
+            EXPECT_NEAR(state.ageSeconds, 9.8, 1e-9);
+        }
+    }
+    ASSERT_FALSE(fresh.empty());
+    const auto gap = std::adjacent_find(fresh.begin(), fresh.end(), [](double a, double b) { return b - a > 1.5; });
+    ASSERT_NE(gap, fresh.end());
+    EXPECT_NEAR(*gap, 10.0, 0.01);        // the last before the drop-out (cycles end at whole seconds)
+    EXPECT_NEAR(*(gap + 1), 41.0, 0.01);  // the first after it: the drop-out's cycles are lost
+    EXPECT_EQ(std::distance(gap + 1, fresh.end()), 20); // 41 to 60 s
+    EXPECT_EQ(sim.guiderState(), GuiderState{}); // measuring again
 }

@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "numbers.h"
+#include "phd2_capture_lines.h"
 #include "phd2_lines.h"
 #include "poll.h"
 #include "scripted_phd2.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace velmora;
@@ -129,6 +131,8 @@ private slots:
     void badLinesAreSkippedWithoutAStall();
     void temperatureIsAskedOneRequestAtATime();
     void phd2QuitsAndComesBackDuringARecording();
+    void theStatusLineFollowsPhd2sState();
+    void starLostThenNothingRaisesTheAlarmUntilAStepComes();
     void aRecordingHoldsOnlyTheStepsSentAfterItsStart();
 };
 
@@ -380,6 +384,90 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
     QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}}));
     QCOMPARE(rig.view.linkProblems.back(), std::string()); // the problem is cleared
     QCOMPARE(rig.link->statusText(), std::string());
+}
+
+void Phd2LinkTest::theStatusLineFollowsPhd2sState()
+{
+    namespace cap = test::phd2capture;
+    Rig rig;
+    QVERIFY(rig.startRecording());
+    const QString name = QStringLiteral("PHD2 at 127.0.0.1:%1").arg(rig.server.port);
+    QCOMPARE(rig.engine->guiderStateLine(), std::string()); // guiding
+    rig.clock.now = 22 * 3600 + 41 * 60 + 7; // 22:41:07
+
+    const struct {
+        std::vector<const char *> events;
+        QString says;
+    } steps[] = {
+        {{cap::StarLost187, cap::StarLost189}, "star lost at frame 187 (since 22:41:07)"},
+        {{cap::GuideStep188}, ""},
+        {{cap::Paused}, "guiding paused (since 22:41:07)"},
+        {{cap::Resumed, cap::GuidingStopped}, "guiding stopped (since 22:41:07)"},
+        {{cap::StartCalibration, cap::Calibrating}, "calibrating (since 22:41:07)"},
+        {{cap::Alert}, "calibrating (since 22:41:07); it says \"Advisory: Calibration completed but few guide "
+                       "steps were used, so accuracy is questionable\""},
+        {{cap::StartGuiding, cap::SettleBegin, cap::Settling}, "settling (since 22:41:07)"},
+        {{cap::SettleDoneOk}, ""},
+    };
+    long lines = rig.link->counters().lines;
+    for (const auto &step : steps) {
+        for (const char *event : step.events)
+            rig.server.send(cap::line(event));
+        lines += long(step.events.size());
+        QTRY_COMPARE(rig.link->counters().lines, lines);
+        const QString expected = step.says.isEmpty() ? QString() : name + ": " + step.says;
+        QCOMPARE(QString::fromStdString(rig.engine->guiderStateLine()), expected);
+    }
+
+    // Since when: the state's start stays while the clock moves on.
+    rig.server.send(cap::line(cap::StarLost187));
+    QTRY_COMPARE(rig.link->counters().lines, lines + 1);
+    rig.now += 75;
+    rig.clock.now += 75;
+    QCOMPARE(QString::fromStdString(rig.engine->guiderStateLine()),
+             name + ": star lost at frame 187 (since 22:41:07)");
+    QCOMPARE(rig.link->statusText(), std::string()); // the state is not a link problem
+}
+
+void Phd2LinkTest::starLostThenNothingRaisesTheAlarmUntilAStepComes()
+{
+    namespace cap = test::phd2capture;
+    Rig rig;
+    rig.engine->setNoDataAlarm({30, 0, 30}, "stopped.wav");
+    QVERIFY(rig.startRecording());
+    rig.engine->editSettings().abort_enable_mode = 1;
+    rig.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
+
+    rig.server.send(cap::line(cap::GuideStep));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 1L);
+    rig.tick();
+    QCOMPARE(rig.engine->sampleCount(), 1);
+    rig.tick();
+    rig.server.send(cap::line(cap::StarLost187));
+    QTRY_COMPARE(rig.link->counters().lines, 8L);
+
+    for (int tick = 0; tick < 145; ++tick) // 29 s after the step
+        rig.tick();
+    QVERIFY(rig.view.alarmTexts.empty());
+    for (int tick = 0; tick < 10; ++tick) // 31 s: raised at the first tick past 30 s
+        rig.tick();
+    QCOMPARE(rig.view.alarmTexts.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(rig.view.alarmTexts[0]),
+             QString::fromUtf8("No guider measurement for 30 s \u2014 star lost at 22:40:00"));
+    QCOMPARE(std::count(rig.log.begin(), rig.log.end(), std::string("sound stopped.wav")), 1L);
+    QCOMPARE(std::count(rig.log.begin(), rig.log.end(), std::string("alarm raised")), 1L);
+
+    for (int tick = 0; tick < 155; ++tick) // 30 s later: the sound again
+        rig.tick();
+    QCOMPARE(std::count(rig.log.begin(), rig.log.end(), std::string("alarm repeated")), 1L);
+
+    rig.server.send(cap::line(cap::GuideStep188));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 2L);
+    rig.tick();
+    QCOMPARE(rig.engine->sampleCount(), 2);
+    QCOMPARE(std::count(rig.log.begin(), rig.log.end(), std::string("alarm ended")), 1L);
+    QVERIFY(QString::fromStdString(rig.view.alarmTexts.back()).startsWith("Guider measurements back at 22:41:0"));
+    QCOMPARE(std::count(rig.log.begin(), rig.log.end(), std::string("sound stopped.wav")), 2L);
 }
 
 void Phd2LinkTest::aRecordingHoldsOnlyTheStepsSentAfterItsStart()

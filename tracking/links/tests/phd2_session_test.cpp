@@ -1,5 +1,6 @@
 #include "phd2_session.h"
 
+#include "phd2_capture_lines.h"
 #include "phd2_lines.h"
 
 #include <gtest/gtest.h>
@@ -90,23 +91,90 @@ TEST(Phd2Session, OnlyGuideStepsMakeMeasurements)
     EXPECT_EQ(f.pollAll(), (Offsets{{2.5, -2.0}}));
 }
 
-TEST(Phd2Session, GuiderStateFollowsTheEvents)
+TEST(Phd2Session, GuiderStateFollowsTheRealEvents)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {phd2::event("StarLost"), "star lost"},
-        {phd2::event("GuidingStopped"), "guiding stopped"},
-        {phd2::event("Paused"), "guiding paused"},
-        {phd2::event("Paused") + phd2::event("Resumed"), ""},
-        {phd2::event("StarLost") + phd2::guideStep(1, 0, 0), ""},
-        {phd2::event("AppState", "\"State\":\"Looping\""), "looping exposures, not guiding"},
-        {phd2::event("AppState", "\"State\":\"Stopped\""), "not guiding"},
-        {phd2::event("Settling", "\"Distance\":1"), ""}, // settling is still guiding
+    namespace cap = velmora::test::phd2capture;
+    const auto lines = [](std::initializer_list<const char *> events) {
+        std::string bytes;
+        for (const char *event : events)
+            bytes += cap::line(event);
+        return bytes;
     };
-    for (const auto &[lines, state] : cases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {lines({cap::StarLost187}), "star lost at frame 187"},
+        {lines({cap::StarLost187, cap::StarLost189, cap::StarLost190}), "star lost at frame 187"}, // where it began
+        {lines({cap::StarLost187, cap::GuideStep188}), ""},
+        {lines({cap::StarLost187, cap::GuideStep188, cap::StarLost189}), "star lost at frame 189"},
+        {lines({cap::GuidingStopped}), "guiding stopped"},
+        {lines({cap::Paused}), "guiding paused"},
+        {lines({cap::Paused, cap::Resumed}), ""},
+        {lines({cap::StartCalibration, cap::Calibrating}), "calibrating"},
+        {lines({cap::Calibrating}), "calibrating"}, // connected in the middle of a calibration
+        {lines({cap::StartGuiding, cap::SettleBegin}), "settling"},
+        {lines({cap::StartGuiding, cap::SettleBegin, cap::Settling, cap::GuideStep}), "settling"},
+        {lines({cap::SettleBegin, cap::StarLost187}), "star lost at frame 187"},
+        {lines({cap::SettleBegin, cap::StarLost187, cap::GuideStep188}), "settling"},
+        {lines({cap::SettleBegin, cap::SettleDoneTimedOut}), ""},
+        {lines({cap::SettleBegin, cap::GuidingStopped, cap::SettleDoneOk}), "guiding stopped"},
+        {lines({cap::StartGuiding, cap::Alert}), ""}, // an advisory is no state
+        {lines({cap::Looping}), "looping exposures, not guiding"},
+        {lines({cap::Looping, cap::LockPositionLost}), "lock position lost, not guiding"},
+        {lines({cap::AppStateStopped}), "not guiding"},
+        {phd2::event("AppState", "\"State\":\"LostLock\""), "star lost"},
+        {phd2::event("GuidingDithered", "\"dx\":3,\"dy\":-3") + phd2::event("SettleBegin"), "settling after a dither"},
+    };
+    for (const auto &[bytes, state] : cases) {
         SessionFixture f;
-        f.receive(lines);
-        EXPECT_EQ(f.session.guiderState(), state) << lines;
+        f.receive(bytes);
+        const GuiderState s = f.session.guiderState(f.now);
+        EXPECT_EQ(s.what + s.detail, state) << bytes;
     }
+}
+
+TEST(Phd2Session, PhdsWarningsGoWithAStateUntilItGuidesAgain)
+{
+    namespace cap = velmora::test::phd2capture;
+    const std::string advisory =
+        "Advisory: Calibration completed but few guide steps were used, so accuracy is questionable";
+    const std::string cameraError = phd2::event("Alert", "\"Msg\":\" Camera disconnected \",\"Type\":\"error\"");
+    const struct {
+        std::string bytes;
+        std::string state, warning;
+    } cases[] = {
+        {cap::line(cap::Calibrating) + cap::line(cap::Alert), "calibrating", advisory},
+        {cap::line(cap::Calibrating) + cap::line(cap::Alert) + cap::line(cap::StartGuiding) + cap::line(cap::SettleBegin),
+         "settling", ""},
+        {cap::line(cap::GuideStep) + cap::line(cap::Alert) + cap::line(cap::GuideStep), "", ""},
+        {cap::line(cap::GuideStep) + cameraError + cap::line(cap::GuidingStopped), "guiding stopped",
+         "Camera disconnected"},
+        {cap::line(cap::GuidingStopped) + phd2::event("Alert", "\"Msg\":\"Hello\",\"Type\":\"info\""),
+         "guiding stopped", ""},
+        {cap::line(cap::GuidingStopped) + phd2::event("Alert", "\"Msg\":\"Recalibrate?\",\"Type\":\"question\""),
+         "guiding stopped", ""},
+    };
+    for (const auto &c : cases) {
+        SessionFixture f;
+        f.receive(c.bytes);
+        const GuiderState s = f.session.guiderState(f.now);
+        EXPECT_EQ(s.what, c.state) << c.bytes;
+        EXPECT_EQ(s.warning, c.warning) << c.bytes;
+    }
+}
+
+TEST(Phd2Session, AStateKnowsSinceWhen)
+{
+    namespace cap = velmora::test::phd2capture;
+    SessionFixture f;
+    f.now = 200;
+    f.receive(cap::line(cap::StarLost187));
+    f.now = 201.2;
+    f.receive(cap::line(cap::StarLost189)); // the same lost star
+    EXPECT_DOUBLE_EQ(f.session.guiderState(250).ageSeconds, 50);
+    f.now = 260;
+    f.receive(cap::line(cap::GuidingStopped));
+    EXPECT_DOUBLE_EQ(f.session.guiderState(261).ageSeconds, 1);
+    f.session.disconnected("gone");
+    EXPECT_EQ(f.session.guiderState(262), GuiderState{});
 }
 
 TEST(Phd2Session, BadLinesAreSkippedAndCounted)

@@ -48,17 +48,28 @@ TEST(ReplayLink, ServesOneRowPerGuideCycleThenNoMore)
     ASSERT_TRUE(f.link.set(dispid::OpenSwitchB, true));
 
     std::vector<std::pair<double, double>> served;
+    double lastServedAt = 0;
     for (int tick = 0; tick < 60; ++tick) { // 12 s of 200 ms ticks
         f.now += 0.2;
-        if (auto m = f.poll())
+        if (auto m = f.poll()) {
             served.push_back(*m);
+            lastServedAt = f.now;
+        }
+        if (tick == 18) { // still serving: no state of its own
+            EXPECT_EQ(f.link.guiderState(), GuiderState{});
+        }
         if (tick == 18) { // 3.8 s: one cycle's row so far
             EXPECT_EQ(served.size(), 1u);
         }
     }
     EXPECT_EQ(served, (std::vector<std::pair<double, double>>{{0.1, -0.1}, {0.2, -0.2}, {0.3, -0.3}}));
     EXPECT_EQ(f.link.rowsServed(), 3u);
-    EXPECT_EQ(f.link.statusText(), "Replay of run1.txt finished: 3 rows served");
+    // The end is the guider's state, with since when.
+    EXPECT_EQ(f.link.statusText(), "");
+    const GuiderState end = f.link.guiderState();
+    EXPECT_EQ(end.what + end.detail, "finished after 3 rows");
+    EXPECT_NEAR(end.ageSeconds, f.now - lastServedAt, 1e-9);
+    EXPECT_GT(end.ageSeconds, 5);
     EXPECT_FALSE(f.link.get(dispid::Temperature)); // no temperature: a blank box
 }
 

@@ -1,0 +1,62 @@
+#include "desktop_notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+
+namespace velmora {
+
+namespace {
+const char *const Service = "org.freedesktop.Notifications";
+const char *const Path = "/org/freedesktop/Notifications";
+const char *const Interface = "org.freedesktop.Notifications";
+
+QDBusMessage call(const char *method)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, method);
+    message.setAutoStartService(false); // only a service that already runs
+    return message;
+}
+} // namespace
+
+void DBusNotifier::show(const QString &summary, const QString &body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage notify = call("Notify");
+    // Critical urgency: it stays until taken back, as an alarm should.
+    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
+                            {QStringLiteral("category"), QStringLiteral("device.error")}};
+    notify << QStringLiteral("Velmora") << m_id << QStringLiteral("velmora") << summary << body << QStringList()
+           << hints << -1;
+    m_pending = true;
+    m_withdrawPending = false;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        const QDBusPendingReply<uint> reply = *w;
+        m_pending = false;
+        if (!reply.isError())
+            m_id = reply.value();
+        w->deleteLater();
+        if (m_withdrawPending)
+            withdraw();
+    });
+}
+
+void DBusNotifier::withdraw()
+{
+    m_withdrawPending = m_pending;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (m_id == 0 || !bus.isConnected())
+        return;
+    m_withdrawPending = false;
+    QDBusMessage close = call("CloseNotification");
+    close << m_id;
+    bus.asyncCall(close);
+    m_id = 0;
+}
+
+} // namespace velmora

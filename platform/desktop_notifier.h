@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace velmora {
+
+/// A desktop notification that the program keeps up to date: shown, changed, taken back.
+class DesktopNotifier {
+public:
+    virtual ~DesktopNotifier() = default;
+    /// Shows the notification, or changes the one already shown.
+    virtual void show(const QString &summary, const QString &body) = 0;
+    /// Takes the notification back, if one is shown.
+    virtual void withdraw() = 0;
+};
+
+/// The freedesktop notification service over the session's D-Bus, as KDE and GNOME programs
+/// use it. Calls never wait: when no such service runs, nothing is shown and nothing is said.
+class DBusNotifier : public QObject, public DesktopNotifier {
+public:
+    explicit DBusNotifier(QObject *parent = nullptr) : QObject(parent) {}
+    void show(const QString &summary, const QString &body) override;
+    void withdraw() override;
+
+    /// The service's id of the notification shown; 0 when none.
+    uint shownId() const { return m_id; }
+
+private:
+    uint m_id = 0;
+    bool m_pending = false;         ///< a Notify call has not been answered yet
+    bool m_withdrawPending = false; ///< taken back before the service gave its id
+};
+
+} // namespace velmora

@@ -1,0 +1,130 @@
+// Desktop notifications through a notification service of our own on a private session bus.
+
+#include "desktop_notifier.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+/// A private dbus-daemon; its address becomes this process's session bus.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+        if (daemon.isEmpty()) {
+            whyNot = "dbus-daemon is not installed";
+            return;
+        }
+        const QString socket = m_dir.filePath("bus");
+        m_daemon.start(daemon, {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
+        if (!m_daemon.waitForStarted(5000)) {
+            whyNot = "dbus-daemon did not start: " + m_daemon.errorString();
+            return;
+        }
+        for (int waited = 0; waited < 100 && !QFile::exists(socket); ++waited)
+            QThread::msleep(50);
+        address = "unix:path=" + socket;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+
+    QString address;
+    QString whyNot;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+};
+
+PrivateBus *bus = nullptr;
+
+/// The notification service as a desktop runs it, keeping every call.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList calls;
+    QVariantMap lastHints;
+
+public slots:
+    uint Notify(const QString &app, uint replacesId, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
+    {
+        Q_UNUSED(icon);
+        Q_UNUSED(actions);
+        calls << QStringLiteral("notify %1 replaces %2: %3 / %4 (%5)").arg(app).arg(replacesId).arg(summary, body).arg(timeout);
+        lastHints = hints;
+        return 7;
+    }
+    void CloseNotification(uint id) { calls << QStringLiteral("close %1").arg(id); }
+};
+
+} // namespace
+
+class DesktopNotifierTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(bus->whyNot.isEmpty(), qPrintable(bus->whyNot)); }
+
+    void withoutAServiceNothingHappens()
+    {
+        DBusNotifier notifier;
+        notifier.show("Guiding has stopped", "No guider measurement for 31 s");
+        QTest::qWait(300); // the call is answered with an error, quietly
+        QCOMPARE(notifier.shownId(), 0u);
+        notifier.withdraw();
+    }
+
+    void showsChangesAndTakesBackOneNotification()
+    {
+        QDBusConnection desktop = QDBusConnection::connectToBus(bus->address, "desktop");
+        QVERIFY(desktop.isConnected());
+        FakeNotificationService service;
+        QVERIFY(desktop.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(desktop.registerService("org.freedesktop.Notifications"));
+
+        DBusNotifier notifier;
+        notifier.show("Guiding has stopped", "No guider measurement for 31 s");
+        QTRY_COMPARE(notifier.shownId(), 7u);
+        notifier.show("Guiding has stopped", "No guider measurement for 61 s");
+        QTRY_COMPARE(service.calls.size(), qsizetype(2));
+        notifier.withdraw();
+        QTRY_COMPARE(service.calls.size(), qsizetype(3));
+        QCOMPARE(service.calls, (QStringList{
+                                    "notify Velmora replaces 0: Guiding has stopped / No guider measurement for 31 s (-1)",
+                                    "notify Velmora replaces 7: Guiding has stopped / No guider measurement for 61 s (-1)",
+                                    "close 7"}));
+        QCOMPARE(service.lastHints.value("urgency").toInt(), 2); // critical: it stays until taken back
+
+        desktop.unregisterService("org.freedesktop.Notifications");
+        QDBusConnection::disconnectFromBus("desktop");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    PrivateBus privateBus; // before anything asks for the session bus
+    bus = &privateBus;
+    QCoreApplication app(argc, argv);
+    DesktopNotifierTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_notifier_test.moc"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Drives the real program under a virtual display through a simulated drop-out and takes the
+# status line during the no-measurement alarm and after it, into docs/screenshots/.
+# Run after the build (scripts/setup-debian.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=docs/screenshots
+mkdir -p "$out"
+
+if [ -z "${VELMORA_IN_XVFB:-}" ]; then
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+fi
+
+source scripts/x11-windows.sh
+shot() { # a window, raised, into a file
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  sleep 0.3
+  import -frame -window "$1" "$2"
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+# A measurement a second; from 4 s on, 25 s without; the alarm after 8 s of silence.
+build/velmora --link sim --guide-cycle 1 --seed 3 --sim-dropout 4:25 --no-data-alarm 8 &
+app=$!
+trap 'kill $app $wm 2>/dev/null || true' EXIT
+
+prompt=$(window "Run MaxIm")
+click "$prompt" 288 150                        # Continue
+main=$(window "Velmora - Version")
+sleep 0.5
+
+# Setup: Enable Alert, Save.
+click "$main" 25 10
+setup=$(window "Setup Parameters")
+click "$setup" 20 130
+click "$setup" 56 272
+sleep 0.5
+
+click "$main" 108 300                          # Start Recording
+sleep 20                                       # 4 s of guiding, then 16 s of silence
+shot "$main" "$out/main-window-alarm.png"
+sleep 12                                       # the drop-out ends
+shot "$main" "$out/main-window-alarm-ended.png"
+
+click "$main" 292 300                          # End Recording
+save=$(window "Save Data?")
+click "$save" 150 65                           # NO
+sleep 0.5
+click "$main" 452 300                          # Exit
+wait $app || true
+kill $wm 2>/dev/null || true
+trap - EXIT
+echo "screenshots in $out"
