@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program in night vision on a virtual display (with a window manager, so the
-# windows have frames) during a simulated recording, and writes the whole screen to
-# docs/screenshots/night-recording.png. Run after the build (scripts/setup-debian.sh).
+# windows have frames) during a simulated recording with alerts on, and writes into
+# docs/screenshots/: night-alarm.png (the main window during the no-measurement alarm) and
+# night-recording.png (the whole screen once three guiding sequences are drawn).
+# Run after the build (scripts/setup-debian.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/screenshots
@@ -13,15 +15,19 @@ fi
 
 source scripts/x11-windows.sh
 
-# --night is remembered beside the program; the state found there is put back afterwards.
-remembered=build/velmora.conf
-saved=$(mktemp)
-had_state=0
-[ -f "$remembered" ] && { cp "$remembered" "$saved"; had_state=1; }
+# Night vision is remembered, and Setup's Save writes the settings, beside the program: what
+# was there is put back afterwards.
+kept=$(mktemp -d)
+for file in velmora.conf config.txt; do
+  [ -f "build/$file" ] && cp "build/$file" "$kept/"
+done
 restore() {
+  kill -CONT "${app:-}" 2>/dev/null || true
   kill "${app:-}" "${wm:-}" 2>/dev/null || true
-  if [ "$had_state" = 1 ]; then cp "$saved" "$remembered"; else rm -f "$remembered"; fi
-  rm -f "$saved"
+  for file in velmora.conf config.txt; do
+    if [ -f "$kept/$file" ]; then cp "$kept/$file" "build/$file"; else rm -f "build/$file"; fi
+  done
+  rm -rf "$kept"
 }
 trap restore EXIT
 
@@ -29,7 +35,9 @@ openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
-build/velmora --night --link sim --guide-cycle 0.3 --seed 3 &
+# Guide cycles of 0.3 s; from 12 s into the recording, 20 s without a star; the alarm after
+# 8 s of silence.
+build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
 app=$!
 
 prompt=$(window "Run MaxIm")
@@ -37,9 +45,27 @@ sleep 0.3
 click "$prompt" 288 150                        # Continue
 main=$(window "Velmora - Version")
 sleep 0.5
+
+# Setup: Enable Alert, Save; the dialog stays open beside the others.
+click "$main" 25 10
+setup=$(window "Setup Parameters")
+click "$setup" 20 130
+click "$setup" 56 272
+sleep 0.3
+xdotool windowmove "$setup" 820 330
+
 click "$main" 108 300                          # Start Recording
-sleep 25                                       # some 80 guide cycles
+sleep 24                                       # 12 s of guiding, then 12 s of silence
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
+import -frame -window "$main" "$out/night-alarm.png"
+
+sleep 14                                       # the star is back: the second sequence
+kill -STOP "$app"                              # a gap longer than the sequence delay (5 s)
+sleep 6.5
+kill -CONT "$app"
+sleep 14                                       # the third sequence
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 0.5
 import -window root "$out/night-recording.png"
-echo "screenshot in $out/night-recording.png"
+echo "screenshots in $out: night-alarm.png, night-recording.png"
