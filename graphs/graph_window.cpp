@@ -68,7 +68,7 @@ void GraphWindow::Form_Load()
     const bool wasInSetUp = std::exchange(m_inSetUp, true);
     if (!isMinimized()) {
         m_canvas.setScale(setUpScale(settings()));
-        if (memory().restore == 1)
+        if (memory().restore)
             applyRememberedGeometry(*this, memory());
     }
     m_baseCaption = baseCaption(m_graph, m_program.engine.settings().pixel_scale.number() != 0);
@@ -90,12 +90,12 @@ void GraphWindow::Form_Resize()
         scale.start = 1;
     drawStoredRows(surface(), m_program.engine.track_data(), m_graph, scale.start, m_program.engine.sampleCount());
     showDrawn();
-    memory().restore = 0;
+    memory().restore = false;
 }
 
 void GraphWindow::Form_DblClick()
 {
-    memory().restore = 1;
+    memory().restore = true;
     if (m_graph == Graph::X)
         m_program.form5.show();
     else

@@ -50,7 +50,7 @@ void openGraphsForRecording(Program &program)
 
 void reapplyRememberedXSize(Program &program)
 {
-    if (program.graphs.x_win.restore == 1 || program.graphs.y_win.restore == 1)
+    if (program.graphs.x_win.restore || program.graphs.y_win.restore)
         graphWindow(program, Graph::X)->applyRememberedSize();
 }
 
@@ -61,8 +61,8 @@ void rememberGraphsAfterRecording(Program &program)
     GraphWindow *y = graphWindow(program, Graph::Y);
     x->rememberGeometry();
     y->rememberGeometry();
-    program.graphs.x_win.restore = 1;
-    program.graphs.y_win.restore = 1;
+    program.graphs.x_win.restore = true;
+    program.graphs.y_win.restore = true;
 }
 
 void drawGraphSegment(Program &program, Graph graph, float x1, float y1, float x2, float y2, Rgb colour)

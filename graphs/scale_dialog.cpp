@@ -18,14 +18,6 @@ namespace velmora {
 
 namespace {
 
-QFont sansSerif(double points, bool bold)
-{
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QLineEdit *makeBox(QWidget *parent, const char *name, int top)
 {
     auto *box = new QLineEdit(parent);
@@ -215,7 +207,7 @@ void Form5::redraw_Click()
 {
     GraphState &g = m_program.graphs;
     graphWindow(m_program, Graph::X)->rememberGeometry();
-    g.x_win.restore = 1;
+    g.x_win.restore = true;
     m_program.form3.close();
     g.x.height = value(ScaleField::Height);
     setBox(ScaleField::Width, value(ScaleField::Width));
@@ -237,7 +229,7 @@ void Form6::redraw_y_Click()
 {
     GraphState &g = m_program.graphs;
     graphWindow(m_program, Graph::Y)->rememberGeometry();
-    g.y_win.restore = 1;
+    g.y_win.restore = true;
     m_program.form4.close();
     g.y.start = value(ScaleField::Start);
     setBox(ScaleField::Height, value(ScaleField::Height));

@@ -47,6 +47,33 @@ struct Program {
     WindowHolder<Form6> form6;
     WindowHolder<MaxIm_Verify> maximVerify;
     WindowHolder<Save_form> saveForm;
+
+    /// Closes every window: prompts, scale dialogs, graphs, Setup, then the main window.
+    /// Safe from a window's own handler (each goes when control returns to the event loop).
+    void closeAllWindows()
+    {
+        forEachWindow([](auto &window) { window.close(); });
+    }
+    /// Destroys every window at once, in the same order: at the end of a run or a test, where
+    /// no window's handler is running and the state they work on is about to go.
+    void destroyAllWindows()
+    {
+        forEachWindow([](auto &window) { window.destroy(); });
+    }
+
+private:
+    template <class Action>
+    void forEachWindow(Action action)
+    {
+        action(saveForm);
+        action(maximVerify);
+        action(form6);
+        action(form5);
+        action(form4);
+        action(form3);
+        action(form2);
+        action(form1);
+    }
 };
 
 } // namespace velmora

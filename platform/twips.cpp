@@ -26,6 +26,14 @@ QRect twipsRect(double left, double top, double width, double height)
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
+QFont designFont(const char *family, double points, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 void installFontSubstitutes()
 {
     // The narrow face keeps the labels within the space the layout gives them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 
 class QWidget;
@@ -16,5 +17,10 @@ QRect twipsRect(double left, double top, double width, double height);
 
 /// Maps the program's Windows fonts to installed look-alikes, once at start-up.
 void installFontSubstitutes();
+
+/// A window's font by its design name and size in points (the substitutes map the name).
+QFont designFont(const char *family, double points, bool bold = false);
+/// The windows' usual face, "MS Sans Serif", at a size in points.
+inline QFont sansSerif(double points, bool bold = false) { return designFont("MS Sans Serif", points, bold); }
 
 } // namespace velmora

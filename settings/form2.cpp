@@ -70,14 +70,6 @@ const BoxPlace BoxPlaces[] = {
     {CfgYMinusDev, 7500, 2700, "Label1(7)", "Y Neg. Deviation  Threshold", 4750, 2760, 3015, 255},
 };
 
-QFont sansSerif(double pointSize, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
 QString qText(const std::string &text) { return QString::fromStdString(text); }
 
 } // namespace

@@ -21,15 +21,6 @@ namespace velmora {
 namespace {
 
 constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
-constexpr const char *SansFont = "MS Sans Serif";
-
-QFont sansFont(double pointSize, bool bold)
-{
-    QFont font(SansFont);
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 } // namespace
 
@@ -53,16 +44,17 @@ Form1::~Form1()
         m_program.pollingTimer = nullptr;
 }
 
-QLineEdit *Form1::addReadout(Box which, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
+QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
 {
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
     label->setGeometry(labelRect);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(sansFont(which == Box::rmstext || which == Box::step_size ? 9.6 : pointSize, pointSize == 12));
+    label->setFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12));
     auto *box = new QLineEdit(client);
+    box->setObjectName(name);
     box->setGeometry(boxRect);
-    box->setFont(sansFont(pointSize, true));
+    box->setFont(sansSerif(pointSize, true));
     box->setAccessibleName(QString(caption).remove(':'));
     label->setBuddy(box);
     m_boxes[which] = box;
@@ -77,34 +69,35 @@ void Form1::buildControls()
 
     const struct {
         Box box;
+        const char *name; // the box's name in the window's own description
         const char *caption;
         QRect label, field;
     } readouts[] = {
-        {Box::Text2, "X Guider Error", twipsRect(120, 360, 1572, 252), twipsRect(1450, 240, 1500, 396)},
-        {Box::Text3, "Y Guider Error", twipsRect(120, 900, 1452, 252), twipsRect(1450, 840, 1500, 396)},
-        {Box::Text4, "Temp (C)", twipsRect(120, 1500, 1452, 300), twipsRect(1450, 1440, 1500, 396)},
-        {Box::Text8, "+X Peak", twipsRect(3150, 240, 1050, 300), twipsRect(4300, 120, 900, 396)},
-        {Box::Text9, "-X Peak", twipsRect(3150, 600, 1050, 300), twipsRect(4300, 480, 900, 396)},
-        {Box::Text10, "+X Step", twipsRect(3150, 960, 1050, 300), twipsRect(4300, 840, 900, 396)},
-        {Box::Text11, "-X Step", twipsRect(3150, 1320, 1050, 300), twipsRect(4300, 1200, 900, 396)},
-        {Box::Text12, "+YPeak", twipsRect(3150, 1800, 1035, 300), twipsRect(4300, 1680, 900, 396)},
-        {Box::Text13, "-Y Peak", twipsRect(3150, 2160, 1035, 300), twipsRect(4300, 2040, 900, 396)},
-        {Box::Text14, "+Y Step", twipsRect(3150, 2520, 1035, 300), twipsRect(4300, 2400, 900, 396)},
-        {Box::Text15, "-Y Step", twipsRect(3150, 2880, 1035, 300), twipsRect(4300, 2760, 900, 396)},
-        {Box::Text16, "X Pk-Pk", twipsRect(5350, 240, 1755, 255), twipsRect(6400, 120, 900, 396)},
-        {Box::avgx, "X rms", twipsRect(5350, 720, 1635, 375), twipsRect(6400, 600, 900, 396)},
-        {Box::Text17, "Y Pk-Pk", twipsRect(5350, 1800, 1755, 255), twipsRect(6400, 1680, 900, 396)},
-        {Box::avgy, "Y rms", twipsRect(5350, 2280, 1755, 375), twipsRect(6400, 2160, 900, 396)},
+        {Box::XError, "Text2", "X Guider Error", twipsRect(120, 360, 1572, 252), twipsRect(1450, 240, 1500, 396)},
+        {Box::YError, "Text3", "Y Guider Error", twipsRect(120, 900, 1452, 252), twipsRect(1450, 840, 1500, 396)},
+        {Box::Temperature, "Text4", "Temp (C)", twipsRect(120, 1500, 1452, 300), twipsRect(1450, 1440, 1500, 396)},
+        {Box::XPeakPlus, "Text8", "+X Peak", twipsRect(3150, 240, 1050, 300), twipsRect(4300, 120, 900, 396)},
+        {Box::XPeakMinus, "Text9", "-X Peak", twipsRect(3150, 600, 1050, 300), twipsRect(4300, 480, 900, 396)},
+        {Box::XStepPlus, "Text10", "+X Step", twipsRect(3150, 960, 1050, 300), twipsRect(4300, 840, 900, 396)},
+        {Box::XStepMinus, "Text11", "-X Step", twipsRect(3150, 1320, 1050, 300), twipsRect(4300, 1200, 900, 396)},
+        {Box::YPeakPlus, "Text12", "+YPeak", twipsRect(3150, 1800, 1035, 300), twipsRect(4300, 1680, 900, 396)},
+        {Box::YPeakMinus, "Text13", "-Y Peak", twipsRect(3150, 2160, 1035, 300), twipsRect(4300, 2040, 900, 396)},
+        {Box::YStepPlus, "Text14", "+Y Step", twipsRect(3150, 2520, 1035, 300), twipsRect(4300, 2400, 900, 396)},
+        {Box::YStepMinus, "Text15", "-Y Step", twipsRect(3150, 2880, 1035, 300), twipsRect(4300, 2760, 900, 396)},
+        {Box::XPeakToPeak, "Text16", "X Pk-Pk", twipsRect(5350, 240, 1755, 255), twipsRect(6400, 120, 900, 396)},
+        {Box::XRms, "avgx", "X rms", twipsRect(5350, 720, 1635, 375), twipsRect(6400, 600, 900, 396)},
+        {Box::YPeakToPeak, "Text17", "Y Pk-Pk", twipsRect(5350, 1800, 1755, 255), twipsRect(6400, 1680, 900, 396)},
+        {Box::YRms, "avgy", "Y rms", twipsRect(5350, 2280, 1755, 375), twipsRect(6400, 2160, 900, 396)},
     };
     for (const auto &r : readouts)
-        addReadout(r.box, r.caption, r.label, r.field, 12);
+        addReadout(r.box, r.name, r.caption, r.label, r.field, 12);
 
     // The status boxes stand below their labels, in navy.
-    for (auto [box, caption, label, field] :
-         {std::tuple{Box::rmstext, "rms Alert Status:", twipsRect(120, 2160, 2292, 252), twipsRect(120, 2520, 2800, 444)},
-          std::tuple{Box::step_size, "Step Size Alert Status:", twipsRect(120, 3000, 2292, 252),
+    for (auto [box, name, caption, label, field] :
+         {std::tuple{Box::RmsAlert, "rmstext", "rms Alert Status:", twipsRect(120, 2160, 2292, 252), twipsRect(120, 2520, 2800, 444)},
+          std::tuple{Box::StepAlert, "step_size", "Step Size Alert Status:", twipsRect(120, 3000, 2292, 252),
                      twipsRect(120, 3288, 2800, 444)}}) {
-        QLineEdit *status = addReadout(box, caption, label, field, 13.8);
+        QLineEdit *status = addReadout(box, name, caption, label, field, 13.8);
         QPalette palette = status->palette();
         palette.setColor(QPalette::Text, QColor(0, 0, 128));
         status->setPalette(palette);
@@ -117,12 +110,9 @@ void Form1::buildControls()
         button->setAccessibleName(caption);
         return button;
     };
-    m_start = addButton("Start Recording", twipsRect(480, 3840, 2295, 735), sansFont(13.8, false));
-    m_end = addButton("End Recording", twipsRect(3240, 3840, 2295, 735), sansFont(13.8, false));
-    QFont gothic("Century Gothic");
-    gothic.setPointSizeF(14.4);
-    gothic.setBold(true);
-    m_exit = addButton("Exit", twipsRect(6240, 3840, 1095, 735), gothic);
+    m_start = addButton("Start Recording", twipsRect(480, 3840, 2295, 735), sansSerif(13.8, false));
+    m_end = addButton("End Recording", twipsRect(3240, 3840, 2295, 735), sansSerif(13.8, false));
+    m_exit = addButton("Exit", twipsRect(6240, 3840, 1095, 735), designFont("Century Gothic", 14.4, true));
     connect(m_start, &QPushButton::clicked, this, &Form1::Start_recording_Click);
     connect(m_end, &QPushButton::clicked, this, &Form1::End_Recording_Click);
     connect(m_exit, &QPushButton::clicked, this, &Form1::Exit_program_Click);
@@ -238,12 +228,7 @@ void Form1::Exit_program_Click()
     if (recording() && m_program.engine.sampleCount() >= 1)
         End_Recording_Click();
     Timer1.stop();
-    m_program.form1.close();
-    m_program.form2.close();
-    m_program.form3.close();
-    m_program.form4.close();
-    m_program.form5.close();
-    m_program.form6.close();
+    m_program.closeAllWindows();
     QCoreApplication::quit();
 }
 

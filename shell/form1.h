@@ -65,7 +65,7 @@ protected:
 
 private:
     void buildControls();
-    QLineEdit *addReadout(Box which, const char *caption, QRect label, QRect box, double pointSize);
+    QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
 

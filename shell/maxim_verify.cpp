@@ -18,10 +18,7 @@ MaxIm_Verify::MaxIm_Verify(QWidget *parent) : QDialog(parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
 
     Label1 = new QLabel("Make sure that MaxIm is already running before clicking CONTINUE", this);
-    QFont labelFont("MS Sans Serif");
-    labelFont.setPointSizeF(9.6);
-    labelFont.setBold(true);
-    Label1->setFont(labelFont);
+    Label1->setFont(sansSerif(9.6, true));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     QPalette palette = Label1->palette();
@@ -29,10 +26,7 @@ MaxIm_Verify::MaxIm_Verify(QWidget *parent) : QDialog(parent)
     Label1->setPalette(palette);
 
     Command1 = new QPushButton("Continue", this);
-    QFont buttonFont("MS Sans Serif");
-    buttonFont.setPointSizeF(13.8);
-    buttonFont.setBold(true);
-    Command1->setFont(buttonFont);
+    Command1->setFont(sansSerif(13.8, true));
     Command1->setAccessibleName("Continue");
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, &MaxIm_Verify::Command1_Click);

@@ -16,9 +16,7 @@ Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_pro
     setGeometry(twipsRect(1560, 2340, 3420, 1908));
 
     auto *label = new QLabel("Save Tracking Data?", this);
-    QFont labelFont("MS Sans Serif");
-    labelFont.setPointSizeF(13.8);
-    label->setFont(labelFont);
+    label->setFont(sansSerif(13.8));
     label->setGeometry(twipsRect(240, 120, 2895, 375));
 
     Save_yes = new QPushButton("YES", this);

@@ -25,14 +25,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetu
 VelmoraApp::~VelmoraApp()
 {
     // Windows go before the state they work on.
-    m_program.saveForm.destroy();
-    m_program.maximVerify.destroy();
-    m_program.form6.destroy();
-    m_program.form5.destroy();
-    m_program.form4.destroy();
-    m_program.form3.destroy();
-    m_program.form2.destroy();
-    m_program.form1.destroy();
+    m_program.destroyAllWindows();
 }
 
 Form1 *VelmoraApp::mainWindow() { return m_program.form1.peek(); }

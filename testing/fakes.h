@@ -11,7 +11,7 @@
 
 namespace velmora::test {
 
-/// One effect the engine produced, as text: "Text2=.25", "segY 0,.1 1,.2 100,0,100", "sound ae35".
+/// One effect the engine produced, as text: "XError=.25", "segY 0,.1 1,.2 100,0,100", "sound ae35".
 using EffectLog = std::vector<std::string>;
 
 /// A guider that hands out scripted measurements, one per tick that asks for one.
@@ -132,9 +132,9 @@ public:
 
     static std::string boxName(Box b)
     {
-        static const char *names[] = {"Text2",  "Text3",  "Text4",  "Text8",  "Text9",   "Text10",
-                                      "Text11", "Text16", "avgx",   "Text12", "Text13",  "Text14",
-                                      "Text15", "Text17", "avgy",   "rmstext", "step_size"};
+        static const char *names[] = {"XError",     "YError",      "Temperature", "XPeakPlus",  "XPeakMinus", "XStepPlus",
+                                      "XStepMinus", "XPeakToPeak", "XRms",        "YPeakPlus",  "YPeakMinus", "YStepPlus",
+                                      "YStepMinus", "YPeakToPeak", "YRms",        "RmsAlert",   "StepAlert"};
         return names[int(b)];
     }
 

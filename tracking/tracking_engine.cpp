@@ -196,8 +196,8 @@ void TrackingEngine::takeMeasurement(float x, float y)
     m_track_data.set(i, SampleTable::YError, roundToThousandths(m_rec.y_val));
     m_track_data.set(i, SampleTable::Sequence, float(m_rec.sequence_num));
 
-    m_view.setText(Box::Text2, patternFormat(m_rec.x_val, "#.###"));
-    m_view.setText(Box::Text3, patternFormat(m_rec.y_val, "#.###"));
+    m_view.setText(Box::XError, patternFormat(m_rec.x_val, "#.###"));
+    m_view.setText(Box::YError, patternFormat(m_rec.y_val, "#.###"));
 
     if (i == 1) {
         m_rec.minute_marks = 0;
@@ -256,16 +256,16 @@ void TrackingEngine::updateRms()
 void TrackingEngine::statusAndRmsAlert()
 {
     const bool off = m_settings.abort_enable_mode.number() == 0;
-    m_view.setText(Box::rmstext, off ? "Alert Off" : "OKAY");
-    m_view.setText(Box::step_size, off ? "Alert Off" : "OKAY");
+    m_view.setText(Box::RmsAlert, off ? "Alert Off" : "OKAY");
+    m_view.setText(Box::StepAlert, off ? "Alert Off" : "OKAY");
 
     const bool xOver = m_stats.x_rms > m_settings.x_abort.number();
     const bool yOver = m_stats.y_rms > m_settings.y_abort.number();
     if (alertGateOpen() && (xOver || yOver)) {
         if (xOver)
-            m_view.setText(Box::rmstext, "rms X Error");
+            m_view.setText(Box::RmsAlert, "rms X Error");
         if (yOver)
-            m_view.setText(Box::rmstext, "rms Y Error");
+            m_view.setText(Box::RmsAlert, "rms Y Error");
         m_sound.play(m_rmsSound);
     }
 }
@@ -279,7 +279,7 @@ void TrackingEngine::deviationAlert()
         || m_stats.y_last_down < m_settings.y_minus_dev.number())
         ++m_stats.dev_hits;
     if (m_stats.dev_hits >= m_settings.dev_count.number()) {
-        m_view.setText(Box::step_size, "Deviation Alert");
+        m_view.setText(Box::StepAlert, "Deviation Alert");
         m_sound.play(m_deviationSound);
     }
 }
@@ -294,8 +294,8 @@ void TrackingEngine::peaksAndSteps(Graph axis)
     updatePeaksAndSteps(a, x ? m_rec.x_val : m_rec.y_val);
 
     // Peaks, steps and peak-to-peak in "#.###", then the rms in "#.####".
-    const Box boxes[] = {Box::Text8, Box::Text9, Box::Text10, Box::Text11, Box::Text16, Box::avgx,
-                         Box::Text12, Box::Text13, Box::Text14, Box::Text15, Box::Text17, Box::avgy};
+    const Box boxes[] = {Box::XPeakPlus, Box::XPeakMinus, Box::XStepPlus, Box::XStepMinus, Box::XPeakToPeak, Box::XRms,
+                         Box::YPeakPlus, Box::YPeakMinus, Box::YStepPlus, Box::YStepMinus, Box::YPeakToPeak, Box::YRms};
     const Box *box = x ? boxes : boxes + 6;
     const double values[] = {a.p_pk, a.n_pk, a.max_up, a.max_down, a.p_pk - a.n_pk};
     // The errors arrive in single precision; their peaks and steps are read in it too, so a
@@ -331,7 +331,7 @@ void TrackingEngine::showTemperature()
     const LinkRead r = m_link.get(dispid::Temperature);
     const std::optional<double> t = r ? toDouble(*r.value) : std::nullopt;
     // No temperature is shown as a blank box, never as a made-up 0.
-    m_view.setText(Box::Text4, t ? patternFormat(*t, "##.#") : std::string());
+    m_view.setText(Box::Temperature, t ? patternFormat(*t, "##.#") : std::string());
 }
 
 void TrackingEngine::setNoDataAlarm(NoDataAlarmSettings settings, std::string soundPath)

@@ -58,7 +58,7 @@ struct GraphScale {
 /// Remembered geometry of one graph window, in twips.
 struct WindowMemory {
     float left = 0, top = 0, width = 0, height = 0;
-    int restore = 0;           ///< 1: the next set-up applies the remembered geometry
+    bool restore = false;      ///< the next set-up applies the remembered geometry
     bool remembered = false;   ///< false until something was remembered
 };
 

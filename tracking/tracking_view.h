@@ -8,10 +8,10 @@ namespace velmora {
 
 /// The main window's readout and status boxes that the tick writes.
 enum class Box {
-    Text2, Text3, Text4,                         // current X, Y error; temperature
-    Text8, Text9, Text10, Text11, Text16, avgx,  // X peaks, steps, peak-to-peak, rms
-    Text12, Text13, Text14, Text15, Text17, avgy, // the same for Y
-    rmstext, step_size                           // alert status texts
+    XError, YError, Temperature,                                         // current errors
+    XPeakPlus, XPeakMinus, XStepPlus, XStepMinus, XPeakToPeak, XRms,     // X statistics
+    YPeakPlus, YPeakMinus, YStepPlus, YStepMinus, YPeakToPeak, YRms,     // the same for Y
+    RmsAlert, StepAlert                                                  // alert status texts
 };
 
 enum class Graph { X, Y };

@@ -30,11 +30,7 @@ struct GraphRun : FakeServices {
 
     ~GraphRun()
     {
-        program.form5.destroy();
-        program.form6.destroy();
-        program.form3.destroy();
-        program.form4.destroy();
-        program.form2.destroy();
+        program.destroyAllWindows();
     }
 
     GraphWindow &x() { return *program.form3.get(); }

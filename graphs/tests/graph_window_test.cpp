@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(segments(run.x().canvas().ops()).back().colour, Blue);
         QCOMPARE(segments(run.x().canvas().ops())[5].colour, Blue); // the joining segment, live
 
-        run.program.graphs.x_win.restore = 1;
+        run.program.graphs.x_win.restore = true;
         run.x().resize(900, 300);
         QCOMPARE(run.x().canvas().ops(), expectedRedraw(run, Graph::X));
         const std::vector<DrawOp> xs = segments(run.x().canvas().ops());
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(xs.front(), DrawOp::line(0, 0, 1, 0.1f, Purple));
         QCOMPARE(xs[4].colour, Purple); // the joining segment takes the earlier sequence's colour
         QCOMPARE(xs[5], DrawOp::line(5, 0.9f, 6, 0.3f, Blue));
-        QCOMPARE(run.program.graphs.x_win.restore, 0);
+        QCOMPARE(run.program.graphs.x_win.restore, false);
         QCOMPARE(run.x().canvas().image().size(), QSize(900, 300));
         // The Y window was not touched.
         QCOMPARE(int(segments(run.y().canvas().ops()).size()), 7);
@@ -143,12 +143,12 @@ private slots:
         const QRect before = x.geometry();
 
         run.program.graphs.x = GraphScale{600, 1, 1}; // e.g. from the Y-like scale dialog
-        run.program.graphs.x_win.restore = 1;
+        run.program.graphs.x_win.restore = true;
         x.showMinimized();
         QVERIFY(x.isMinimized());
         QCOMPARE(x.canvas().scale(), (UserScale{1, 2, 299, -4})); // the scale in force
         QCOMPARE(int(segments(x.canvas().ops()).size()), 3);      // drawn while minimized
-        QCOMPARE(run.program.graphs.x_win.restore, 0);
+        QCOMPARE(run.program.graphs.x_win.restore, false);
         QCOMPARE(x.geometry(), before);
 
         x.showNormal();
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(xm.remembered && run.program.graphs.y_win.remembered);
         QCOMPARE(pixelsFromTwips(xm.left, xm.top, xm.width, xm.height), frameAndSize(run.x()));
         QCOMPARE(run.x().size(), QSize(600, 200));
-        QCOMPARE(xm.restore, 1);
+        QCOMPARE(xm.restore, true);
         // The finished recording stays, as the resize above redrew it.
         QCOMPARE(segments(run.x().canvas().ops()), (std::vector<DrawOp>{DrawOp::line(0, 0.1f, 1, 0.2f, Purple)}));
 
@@ -178,8 +178,8 @@ private slots:
         QCOMPARE(run.x().geometry(), QRect(40, 60, 600, 200));
         QCOMPARE(run.y().geometry(), QRect(40, 400, 700, 250));
         QVERIFY(segments(run.x().canvas().ops()).empty()); // i is 0: grid and labels only
-        QCOMPARE(run.program.graphs.x_win.restore, 0);
-        QCOMPARE(run.program.graphs.y_win.restore, 0);
+        QCOMPARE(run.program.graphs.x_win.restore, false);
+        QCOMPARE(run.program.graphs.y_win.restore, false);
 
         // With a restore flag set again (a double-click), End Recording first gives the X
         // window its remembered size back, and that redraw still has the whole recording.
@@ -213,7 +213,7 @@ private slots:
         run.startRecording();
         const QRect before = run.x().geometry();
         QTest::mouseDClick(&run.x(), Qt::LeftButton);
-        QCOMPARE(run.program.graphs.x_win.restore, 1);
+        QCOMPARE(run.program.graphs.x_win.restore, true);
         run.endRecording(); // re-applies the X size: nothing remembered yet
         QCOMPARE(run.x().geometry(), before);
         run.startRecording();
@@ -225,7 +225,7 @@ private slots:
         GraphRun run;
         run.startRecording();
         QTest::mouseDClick(&run.y(), Qt::LeftButton);
-        QCOMPARE(run.program.graphs.y_win.restore, 1);
+        QCOMPARE(run.program.graphs.y_win.restore, true);
         QVERIFY(run.program.form6.exists());
         Form6 *dialog = run.program.form6.peek();
         QVERIFY(dialog->isVisible());

@@ -263,7 +263,7 @@ private slots:
         const std::vector<DrawOp> xs = segments(x.canvas().ops());
         QCOMPARE(int(xs.size()), 15); // rows 5 to 19
         QCOMPARE(xs.front().x1, 4.0f);
-        QCOMPARE(run.program.graphs.x_win.restore, 0);
+        QCOMPARE(run.program.graphs.x_win.restore, false);
         QVERIFY(run.messages().isEmpty());
     }
 
@@ -282,7 +282,7 @@ private slots:
         const std::vector<DrawOp> ys = segments(run.y().canvas().ops());
         QCOMPARE(int(ys.size()), 18);
         QCOMPARE(ys.front(), ys[9]);
-        QCOMPARE(run.program.graphs.y_win.restore, 0);
+        QCOMPARE(run.program.graphs.y_win.restore, false);
     }
 
     void redrawWithStartZeroDrawsFromRowOne()
@@ -325,7 +325,7 @@ private slots:
         QCOMPARE(again->box(ScaleField::Width)->text(), QString("300"));
         QCOMPARE(again->box(ScaleField::Height)->text(), QString("2"));
         QCOMPARE(again->box(ScaleField::Start)->text(), QString("1"));
-        QCOMPARE(graph == int(Graph::X) ? run.program.graphs.x_win.restore : run.program.graphs.y_win.restore, 1);
+        QCOMPARE(graph == int(Graph::X) ? run.program.graphs.x_win.restore : run.program.graphs.y_win.restore, true);
     }
 
     void closeBoxKeepsWhatReachedTheSettings()

@@ -117,8 +117,6 @@ int main(int argc, char **argv)
     const bool ok = save(x, out.filePath("graph-x.png")) && save(y, out.filePath("graph-y.png"));
     if (!ok)
         std::fprintf(stderr, "could not write the pictures into %s\n", argv[1]);
-    program.form3.destroy();
-    program.form4.destroy();
-    program.form2.destroy();
+    program.destroyAllWindows();
     return ok ? 0 : 1;
 }

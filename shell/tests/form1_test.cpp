@@ -218,24 +218,24 @@ private slots:
         QVERIFY(run.form().endButton()->isEnabled());
 
         run.form().Timer1_Timer(); // no measurement yet: only the temperature
-        QCOMPARE(run.text(Box::Text4), QString("12.3"));
-        QCOMPARE(run.text(Box::Text2), QString());
+        QCOMPARE(run.text(Box::Temperature), QString("12.3"));
+        QCOMPARE(run.text(Box::XError), QString());
 
         run.measure(0.3, -0.25);
         run.measure(-0.4, 0.5);
-        QCOMPARE(run.text(Box::Text2), QString("-.4"));
-        QCOMPARE(run.text(Box::Text3), QString(".5"));
-        QCOMPARE(run.text(Box::avgx), QString(".3536"));
-        QCOMPARE(run.text(Box::Text16), QString(".7"));
-        QCOMPARE(run.text(Box::Text11), QString("-.7"));
-        QCOMPARE(run.text(Box::Text17), QString(".75"));
-        QCOMPARE(run.text(Box::rmstext), QString("Alert Off"));
-        QCOMPARE(run.form().box(Box::rmstext)->palette().color(QPalette::Text), QColor(0, 0, 128));
+        QCOMPARE(run.text(Box::XError), QString("-.4"));
+        QCOMPARE(run.text(Box::YError), QString(".5"));
+        QCOMPARE(run.text(Box::XRms), QString(".3536"));
+        QCOMPARE(run.text(Box::XPeakToPeak), QString(".7"));
+        QCOMPARE(run.text(Box::XStepMinus), QString("-.7"));
+        QCOMPARE(run.text(Box::YPeakToPeak), QString(".75"));
+        QCOMPARE(run.text(Box::RmsAlert), QString("Alert Off"));
+        QCOMPARE(run.form().box(Box::RmsAlert)->palette().color(QPalette::Text), QColor(0, 0, 128));
 
         // Text typed into a readout is overwritten by the next update.
-        run.form().box(Box::Text2)->setText("typed");
+        run.form().box(Box::XError)->setText("typed");
         run.measure(0.1, 0.1);
-        QCOMPARE(run.text(Box::Text2), QString(".1"));
+        QCOMPARE(run.text(Box::XError), QString(".1"));
     }
 
     void alertSoundsComeFromTheDataFolder_data()
@@ -256,8 +256,8 @@ private slots:
         run.app->engine().editSettings().dev_count = 0;
         run.form().Start_recording_Click();
         run.measure(1, 1);
-        QCOMPARE(run.text(Box::rmstext), QString("rms Y Error"));
-        QCOMPARE(run.text(Box::step_size), QString("Deviation Alert"));
+        QCOMPARE(run.text(Box::RmsAlert), QString("rms Y Error"));
+        QCOMPARE(run.text(Box::StepAlert), QString("Deviation Alert"));
         QCOMPARE(run.sound.played, (QStringList{programPath(data, "ae35.wav"), programPath(data, "sorry.wav")}));
     }
 
@@ -434,7 +434,7 @@ private slots:
         run.link->failing[dispid::ReadyA] = "guider gone";
         run.form().Timer1_Timer();
         QCOMPARE(run.form().linkStatusText(), QString("guider gone"));
-        QCOMPARE(run.text(Box::Text4), QString("12.3"));
+        QCOMPARE(run.text(Box::Temperature), QString("12.3"));
         run.link->failing.clear();
         run.form().Timer1_Timer();
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
         QCOMPARE(notifier.calls, QStringList{QString::fromUtf8(
                                      "show Guiding has stopped: No guider measurement for 31 s \u2014 star lost at 22:40:02")});
-        QCOMPARE(run.text(Box::rmstext), QString("OKAY")); // the alert boxes keep their last word
+        QCOMPARE(run.text(Box::RmsAlert), QString("OKAY")); // the alert boxes keep their last word
         QVERIFY2(pageData().contains("No guider measurement for 45 s"), qPrintable(pageData())); // the live page too
         QVERIFY(pageData().contains("star lost at frame 812"));
 
@@ -568,13 +568,13 @@ private slots:
         Run run;
         QVERIFY(run.start());
         Form1 &form = run.form();
-        const QPoint box = form.box(Box::avgy)->mapTo(&form, QPoint());
+        const QPoint box = form.box(Box::YRms)->mapTo(&form, QPoint());
         const QPoint exit = form.exitButton()->mapTo(&form, QPoint());
         form.resize(form.width() * 2, form.height() * 2);
         QCoreApplication::processEvents();
-        QCOMPARE(form.box(Box::avgy)->mapTo(&form, QPoint()), box);
+        QCOMPARE(form.box(Box::YRms)->mapTo(&form, QPoint()), box);
         QCOMPARE(form.exitButton()->mapTo(&form, QPoint()), exit);
-        QCOMPARE(form.box(Box::avgy)->size(), QSize(60, 26)); // 900 x 396 twips at 96 DPI
+        QCOMPARE(form.box(Box::YRms)->size(), QSize(60, 26)); // 900 x 396 twips at 96 DPI
     }
 
     void everyControlHasAnAccessibleName()
@@ -585,8 +585,8 @@ private slots:
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPushButton *>(w))
                 QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
         }
-        QCOMPARE(run.form().box(Box::Text2)->accessibleName(), QString("X Guider Error"));
-        QCOMPARE(run.form().box(Box::rmstext)->accessibleName(), QString("rms Alert Status"));
+        QCOMPARE(run.form().box(Box::XError)->accessibleName(), QString("X Guider Error"));
+        QCOMPARE(run.form().box(Box::RmsAlert)->accessibleName(), QString("rms Alert Status"));
         QCOMPARE(run.form().startButton()->accessibleName(), QString("Start Recording"));
     }
 };

@@ -132,12 +132,12 @@ private slots:
             const char *id;
             Box box;
         } readouts[] = {
-            {"x_error", Box::Text2},       {"y_error", Box::Text3},       {"temperature", Box::Text4},
-            {"x_peak_plus", Box::Text8},   {"x_peak_minus", Box::Text9},  {"x_step_plus", Box::Text10},
-            {"x_step_minus", Box::Text11}, {"x_peak_to_peak", Box::Text16}, {"x_rms", Box::avgx},
-            {"y_peak_plus", Box::Text12},  {"y_peak_minus", Box::Text13}, {"y_step_plus", Box::Text14},
-            {"y_step_minus", Box::Text15}, {"y_peak_to_peak", Box::Text17}, {"y_rms", Box::avgy},
-            {"rms_alert", Box::rmstext},   {"step_alert", Box::step_size},
+            {"x_error", Box::XError},       {"y_error", Box::YError},       {"temperature", Box::Temperature},
+            {"x_peak_plus", Box::XPeakPlus},   {"x_peak_minus", Box::XPeakMinus},  {"x_step_plus", Box::XStepPlus},
+            {"x_step_minus", Box::XStepMinus}, {"x_peak_to_peak", Box::XPeakToPeak}, {"x_rms", Box::XRms},
+            {"y_peak_plus", Box::YPeakPlus},  {"y_peak_minus", Box::YPeakMinus}, {"y_step_plus", Box::YStepPlus},
+            {"y_step_minus", Box::YStepMinus}, {"y_peak_to_peak", Box::YPeakToPeak}, {"y_rms", Box::YRms},
+            {"rms_alert", Box::RmsAlert},   {"step_alert", Box::StepAlert},
         };
         for (const auto &r : readouts) {
             QVERIFY2(!form.box(r.box)->text().isEmpty(), r.id);

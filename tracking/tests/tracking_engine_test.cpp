@@ -49,7 +49,7 @@ TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
 {
     startRecording();
     engine.Timer1_Timer();
-    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+    EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 20}));
     EXPECT_EQ(engine.sampleCount(), 0);
     EXPECT_EQ(engine.recording().begin_track, false);
@@ -60,11 +60,11 @@ TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
     startRecording();
     measure(0.25, -0.5);
     const EffectLog expected = {
-        "Text2=.25",  "Text3=-.5",  "rmstext=Alert Off", "step_size=Alert Off",
-        "Text8=.25",  "Text9=.",    "Text10=.",          "Text11=.",          "Text16=.25", "avgx=.25",
-        "Text12=.",   "Text13=-.5", "Text14=.",          "Text15=.",          "Text17=.5",  "avgy=.5",
+        "XError=.25",  "YError=-.5",  "RmsAlert=Alert Off", "StepAlert=Alert Off",
+        "XPeakPlus=.25",  "XPeakMinus=.",    "XStepPlus=.",          "XStepMinus=.",          "XPeakToPeak=.25", "XRms=.25",
+        "YPeakPlus=.",   "YPeakMinus=-.5", "YStepPlus=.",          "YStepMinus=.",          "YPeakToPeak=.5",  "YRms=.5",
         "segY -1,-0.5 0,-0.5 100,0,100", "segX -1,0.25 0,0.25 100,0,100",
-        "rmsX 0.25",  "rmsY 0.5",   "Text4=12.3",
+        "rmsX 0.25",  "rmsY 0.5",   "Temperature=12.3",
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 52, 50, 51, 20}));
@@ -78,12 +78,12 @@ TEST_F(Engine, StatisticsOverTwoMeasurements)
     startRecording();
     measure(0.3, 0);
     measure(-0.4, 0);
-    EXPECT_EQ(view.text[Box::avgx], ".3536");
-    EXPECT_EQ(view.text[Box::Text8], ".3");
-    EXPECT_EQ(view.text[Box::Text9], "-.4");
-    EXPECT_EQ(view.text[Box::Text16], ".7");
-    EXPECT_EQ(view.text[Box::Text10], ".");
-    EXPECT_EQ(view.text[Box::Text11], "-.7");
+    EXPECT_EQ(view.text[Box::XRms], ".3536");
+    EXPECT_EQ(view.text[Box::XPeakPlus], ".3");
+    EXPECT_EQ(view.text[Box::XPeakMinus], "-.4");
+    EXPECT_EQ(view.text[Box::XPeakToPeak], ".7");
+    EXPECT_EQ(view.text[Box::XStepPlus], ".");
+    EXPECT_EQ(view.text[Box::XStepMinus], "-.7");
     EXPECT_NEAR(engine.statistics().x_last_down, -0.7, 1e-6);
     EXPECT_EQ(engine.statistics().x_max_up, 0);
     // The live segment joins the two unrounded values.
@@ -94,9 +94,9 @@ TEST_F(Engine, FirstNegativeMeasurementAndEqualSteps)
 {
     startRecording();
     measure(-0.3, 0);
-    EXPECT_EQ(view.text[Box::Text8], ".");
-    EXPECT_EQ(view.text[Box::Text9], "-.3");
-    EXPECT_EQ(view.text[Box::Text16], ".3");
+    EXPECT_EQ(view.text[Box::XPeakPlus], ".");
+    EXPECT_EQ(view.text[Box::XPeakMinus], "-.3");
+    EXPECT_EQ(view.text[Box::XPeakToPeak], ".3");
     measure(-0.3, 0); // equal to the previous: no step at all
     EXPECT_EQ(engine.statistics().x_last_up, 0);
     EXPECT_EQ(engine.statistics().x_last_down, 0);
@@ -108,7 +108,7 @@ TEST_F(Engine, StoredValuesAreRoundedHalfEvenButReadoutsAreNot)
     measure(0.0625, 0.1875);
     EXPECT_EQ(engine.track_data().at(1, 1), 0.062f);
     EXPECT_EQ(engine.track_data().at(1, 2), 0.188f);
-    EXPECT_EQ(view.text[Box::Text2], ".063");
+    EXPECT_EQ(view.text[Box::XError], ".063");
     EXPECT_DOUBLE_EQ(engine.statistics().sum_x_sq, 0.0625 * 0.0625);
 }
 
@@ -119,7 +119,7 @@ TEST_F(Engine, PixelScalingMultipliesBeforeStoring)
     startRecording();
     measure(0.4, 0);
     EXPECT_EQ(engine.track_data().at(1, 1), 0.6f);
-    EXPECT_EQ(view.text[Box::Text2], ".6");
+    EXPECT_EQ(view.text[Box::XError], ".6");
 }
 
 TEST_F(Engine, SequenceGaps)
@@ -147,18 +147,18 @@ TEST_F(Engine, AlertsPauseAfterAGapAndResumeWithTheEleventhSample)
     startRecording();
     for (int n = 1; n <= 10; ++n) {
         measure(1, 0);
-        EXPECT_EQ(view.text[Box::rmstext], "OKAY") << n;
+        EXPECT_EQ(view.text[Box::RmsAlert], "OKAY") << n;
     }
     measure(1, 0);
-    EXPECT_EQ(view.text[Box::rmstext], "rms X Error");
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms X Error");
     EXPECT_EQ(soundCount("ae35"), 1);
 
     measure(1, 0, 30); // gap at sample 12: the delay becomes 10 + 11
     for (int n = 13; n <= 21; ++n)
         measure(1, 0);
-    EXPECT_EQ(view.text[Box::rmstext], "OKAY");
+    EXPECT_EQ(view.text[Box::RmsAlert], "OKAY");
     measure(1, 0); // sample 22, the 11th of the new sequence
-    EXPECT_EQ(view.text[Box::rmstext], "rms X Error");
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms X Error");
 }
 
 TEST_F(Engine, EveryGapLongerThanTheDelaySilencesAlertsFromTheThirdSample)
@@ -169,10 +169,10 @@ TEST_F(Engine, EveryGapLongerThanTheDelaySilencesAlertsFromTheThirdSample)
     startRecording();
     measure(1, 0, 10);
     measure(1, 0, 10);
-    EXPECT_EQ(view.text[Box::rmstext], "rms X Error"); // delay still 0 + 0 + 1
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms X Error"); // delay still 0 + 0 + 1
     for (int n = 3; n <= 8; ++n) {
         measure(1, 0, 10);
-        EXPECT_EQ(view.text[Box::rmstext], "OKAY") << n;
+        EXPECT_EQ(view.text[Box::RmsAlert], "OKAY") << n;
     }
 }
 
@@ -182,12 +182,12 @@ TEST_F(Engine, RmsAlertThresholds)
     engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0.5, 0.25); // rms equal to the threshold: no alert
-    EXPECT_EQ(view.text[Box::rmstext], "OKAY");
+    EXPECT_EQ(view.text[Box::RmsAlert], "OKAY");
     EXPECT_EQ(soundCount("ae35"), 0);
 
     startRecording();
     measure(0.6, 0.7); // both over: Y stands, one sound
-    EXPECT_EQ(view.text[Box::rmstext], "rms Y Error");
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms Y Error");
     EXPECT_EQ(soundCount("ae35"), 1);
 }
 
@@ -200,8 +200,8 @@ TEST_F(Engine, AlertsOffOrOddModeRaiseNothing)
         startRecording();
         measure(5, 5);
         const char *expected = mode == 0 ? "Alert Off" : "OKAY";
-        EXPECT_EQ(view.text[Box::rmstext], expected);
-        EXPECT_EQ(view.text[Box::step_size], expected);
+        EXPECT_EQ(view.text[Box::RmsAlert], expected);
+        EXPECT_EQ(view.text[Box::StepAlert], expected);
         EXPECT_EQ(engine.statistics().dev_hits, 0);
         EXPECT_EQ(soundCount("ae35") + soundCount("sorry"), 0);
     }
@@ -218,16 +218,16 @@ TEST_F(Engine, DeviationAlertCountsStepsOfEarlierMeasurements)
     for (int n = 1; n <= 4; ++n)
         measure(0.9 - 0.1 * n, 0); // falling steps keep x_last_up at 1.0
     EXPECT_EQ(engine.statistics().dev_hits, 4);
-    EXPECT_EQ(view.text[Box::step_size], "OKAY");
+    EXPECT_EQ(view.text[Box::StepAlert], "OKAY");
     measure(0.4, 0);
     EXPECT_EQ(engine.statistics().dev_hits, 5);
-    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(view.text[Box::StepAlert], "Deviation Alert");
     EXPECT_EQ(soundCount("sorry"), 1);
 
     measure(0.45, 0); // a small rising step replaces the large one...
     measure(0.45, 0); // ...so nothing more is counted, yet the alert stays
     EXPECT_EQ(engine.statistics().dev_hits, 6);
-    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(view.text[Box::StepAlert], "Deviation Alert");
     EXPECT_EQ(soundCount("sorry"), 1);
 }
 
@@ -238,7 +238,7 @@ TEST_F(Engine, DeviationCountZeroAlertsAtEveryGatedMeasurement)
     engine.editSettings().abort_delay = 0;
     startRecording();
     measure(0, 0);
-    EXPECT_EQ(view.text[Box::step_size], "Deviation Alert");
+    EXPECT_EQ(view.text[Box::StepAlert], "Deviation Alert");
     EXPECT_EQ(soundCount("sorry"), 1);
 }
 
@@ -375,7 +375,7 @@ TEST_F(Engine, FullTableEndsTheRecordingWithoutWritingBeyondIt)
     EXPECT_EQ(view.fullCount, 1);
     EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
     EXPECT_EQ(engine.settings().abort_delay.number(), abortDelay);
-    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+    EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
 }
 
 TEST_F(Engine, FailedReadsLeaveTheStateAlone)
@@ -389,14 +389,14 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     EXPECT_EQ(engine.sampleCount(), before.i);
     EXPECT_EQ(engine.recording().timer_old, before.timer_old);
     EXPECT_EQ(view.linkProblems, (std::vector<std::string>{"guider gone"}));
-    EXPECT_EQ(log, (EffectLog{"Text4=12.3"}));
+    EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
 
     link.failing.clear();
     link.failing[dispid::Temperature] = "no sensor";
     link.pending.clear();
     measure(0.2, 0.2);
     EXPECT_EQ(engine.sampleCount(), 2);
-    EXPECT_EQ(view.text[Box::Text4], ""); // blank, never a made-up 0
+    EXPECT_EQ(view.text[Box::Temperature], ""); // blank, never a made-up 0
     EXPECT_EQ(view.linkProblems.back(), "");
 
     link.failing.clear();

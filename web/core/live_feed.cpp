@@ -19,32 +19,32 @@ int rowAt(float abscissa)
     return int(std::lround(abscissa)) + 1;
 }
 
-constexpr Box AllBoxes[] = {Box::Text2,  Box::Text3,  Box::Text4,  Box::Text8,  Box::Text9,  Box::Text10,
-                            Box::Text11, Box::Text16, Box::avgx,   Box::Text12, Box::Text13, Box::Text14,
-                            Box::Text15, Box::Text17, Box::avgy,   Box::rmstext, Box::step_size};
+constexpr Box AllBoxes[] = {Box::XError,  Box::YError,  Box::Temperature,  Box::XPeakPlus,  Box::XPeakMinus,  Box::XStepPlus,
+                            Box::XStepMinus, Box::XPeakToPeak, Box::XRms,   Box::YPeakPlus, Box::YPeakMinus, Box::YStepPlus,
+                            Box::YStepMinus, Box::YPeakToPeak, Box::YRms,   Box::RmsAlert, Box::StepAlert};
 
 } // namespace
 
 std::string_view LiveFeed::key(Box box)
 {
     switch (box) {
-    case Box::Text2: return "x_error";
-    case Box::Text3: return "y_error";
-    case Box::Text4: return "temperature";
-    case Box::Text8: return "x_peak_plus";
-    case Box::Text9: return "x_peak_minus";
-    case Box::Text10: return "x_step_plus";
-    case Box::Text11: return "x_step_minus";
-    case Box::Text16: return "x_peak_to_peak";
-    case Box::avgx: return "x_rms";
-    case Box::Text12: return "y_peak_plus";
-    case Box::Text13: return "y_peak_minus";
-    case Box::Text14: return "y_step_plus";
-    case Box::Text15: return "y_step_minus";
-    case Box::Text17: return "y_peak_to_peak";
-    case Box::avgy: return "y_rms";
-    case Box::rmstext: return "rms_alert";
-    case Box::step_size: return "step_alert";
+    case Box::XError: return "x_error";
+    case Box::YError: return "y_error";
+    case Box::Temperature: return "temperature";
+    case Box::XPeakPlus: return "x_peak_plus";
+    case Box::XPeakMinus: return "x_peak_minus";
+    case Box::XStepPlus: return "x_step_plus";
+    case Box::XStepMinus: return "x_step_minus";
+    case Box::XPeakToPeak: return "x_peak_to_peak";
+    case Box::XRms: return "x_rms";
+    case Box::YPeakPlus: return "y_peak_plus";
+    case Box::YPeakMinus: return "y_peak_minus";
+    case Box::YStepPlus: return "y_step_plus";
+    case Box::YStepMinus: return "y_step_minus";
+    case Box::YPeakToPeak: return "y_peak_to_peak";
+    case Box::YRms: return "y_rms";
+    case Box::RmsAlert: return "rms_alert";
+    case Box::StepAlert: return "step_alert";
     }
     return "unknown";
 }

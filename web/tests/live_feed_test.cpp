@@ -21,9 +21,9 @@ using test::RecordingSound;
 using test::RecordingView;
 using test::ScriptedLink;
 
-constexpr Box AllBoxes[] = {Box::Text2,  Box::Text3,  Box::Text4,  Box::Text8,  Box::Text9,  Box::Text10,
-                            Box::Text11, Box::Text16, Box::avgx,   Box::Text12, Box::Text13, Box::Text14,
-                            Box::Text15, Box::Text17, Box::avgy,   Box::rmstext, Box::step_size};
+constexpr Box AllBoxes[] = {Box::XError,  Box::YError,  Box::Temperature,  Box::XPeakPlus,  Box::XPeakMinus,  Box::XStepPlus,
+                            Box::XStepMinus, Box::XPeakToPeak, Box::XRms,   Box::YPeakPlus, Box::YPeakMinus, Box::YStepPlus,
+                            Box::YStepMinus, Box::YPeakToPeak, Box::YRms,   Box::RmsAlert, Box::StepAlert};
 
 /// An engine whose effects go to a recording view (standing for the windows) and to the feed.
 struct FeedRig {

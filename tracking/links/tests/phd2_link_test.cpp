@@ -224,7 +224,7 @@ void Phd2LinkTest::eachGuideStepBecomesExactlyOneSample()
         rig.tick();
 
     QCOMPARE(rig.samples(), Rig::storedAs(offsets));
-    QCOMPARE(rig.view.text[Box::Text2], patternFormat(float(offsets.back().first), "#.###"));
+    QCOMPARE(rig.view.text[Box::XError], patternFormat(float(offsets.back().first), "#.###"));
     QVERIFY(rig.view.linkProblems.empty());
     QCOMPARE(rig.link->statusText(), std::string());
 }
@@ -312,7 +312,7 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
 
     for (int tick = 0; tick < 10; ++tick)
         rig.tick();
-    QCOMPARE(rig.view.text[Box::Text4], std::string()); // blank until PHD2 answers
+    QCOMPARE(rig.view.text[Box::Temperature], std::string()); // blank until PHD2 answers
     // Anything the ticks sent would have arrived by the time this round trip ends.
     rig.server.send(phd2::event("LockPositionSet", "\"X\":1,\"Y\":2"));
     QTRY_COMPARE(rig.link->counters().lines, 7L);
@@ -324,7 +324,7 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
                     + phd2::temperatureReply(first.value("id").toInteger(), -7.5));
     QTRY_VERIFY(rig.link->get(dispid::Temperature));
     rig.tick();
-    QCOMPARE(rig.view.text[Box::Text4], std::string("-7.5"));
+    QCOMPARE(rig.view.text[Box::Temperature], std::string("-7.5"));
 
     // Now and then it is asked again; an error reply means no temperature: a blank box.
     rig.now += 10;
@@ -335,7 +335,7 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
     rig.server.send(phd2::errorReply(second.value("id").toInteger(), "failed to get sensor temperature"));
     QTRY_VERIFY(!rig.link->get(dispid::Temperature));
     rig.tick();
-    QCOMPARE(rig.view.text[Box::Text4], std::string());
+    QCOMPARE(rig.view.text[Box::Temperature], std::string());
     QVERIFY(rig.view.linkProblems.empty()); // no temperature is no link problem
 }
 
@@ -367,7 +367,7 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
     QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}})); // sent before the quit: kept
     QVERIFY(!rig.view.linkProblems.empty());
     QVERIFY(QString::fromStdString(rig.view.linkProblems.back()).contains("connection lost"));
-    QCOMPARE(rig.view.text[Box::Text4], std::string());
+    QCOMPARE(rig.view.text[Box::Temperature], std::string());
 
     // PHD2 comes back on the same port.
     QVERIFY(rig.server.listen(rig.server.port));
@@ -501,7 +501,7 @@ void Phd2LinkTest::aRecordingHoldsOnlyTheStepsSentAfterItsStart()
     for (int tick = 0; tick < 5; ++tick)
         rig.tick();
     QCOMPARE(rig.samples(), Rig::storedAs({{0.3, 0.3}, {0.4, 0.4}}));
-    QCOMPARE(rig.view.text[Box::Text2], patternFormat(0.4f, "#.###"));
+    QCOMPARE(rig.view.text[Box::XError], patternFormat(0.4f, "#.###"));
     QCOMPARE(rig.engine->recording().sequence_num, 1);
 }
 

@@ -165,6 +165,6 @@ TEST(ReplayLink, ASavedRecordingComesBackAsTheSameSamples)
         EXPECT_EQ(engine.track_data().at(row, SampleTable::XError), xs[row - 1]) << row;
         EXPECT_EQ(engine.track_data().at(row, SampleTable::YError), ys[row - 1]) << row;
     }
-    EXPECT_EQ(view.text[Box::Text4], ""); // no temperature in a file: blank, not 0
+    EXPECT_EQ(view.text[Box::Temperature], ""); // no temperature in a file: blank, not 0
     EXPECT_TRUE(view.linkProblems.empty());
 }
