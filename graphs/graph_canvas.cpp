@@ -21,6 +21,7 @@ QColor graphBackgroundColour() { return QGuiApplication::palette().color(QPalett
 
 QColor graphTextColour() { return QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText); }
 
+
 GraphCanvas::GraphCanvas(QColor background, QColor textColour, QFont font)
     : m_image(1, 1, QImage::Format_RGB32), m_background(background), m_textColour(textColour),
       m_font(std::move(font)), m_metrics(m_font)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drawing_surface.h"
 #include "dash_pattern.h"
+#include "drawing_surface.h"
 #include "night_graph.h"
 #include "span_line_drawer.h"
 

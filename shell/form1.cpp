@@ -288,7 +288,6 @@ void Form1::refreshLinkStatus()
                          : m_program.nightVision.isOn() ? nightWarningStyleSheet()
                                                         : QStringLiteral("QLabel { color: white; background: #b00000; "
                                                                          "font-weight: bold; padding: 1px 4px; }");
-    m_linkStatus->setProperty("alarm", alarm);
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
 }
