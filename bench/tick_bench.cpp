@@ -1,22 +1,27 @@
 // The main window's tick with a new sample, as the real windows run it over fake services:
-// the tick alone, the tick with the repaint it causes (offscreen), CPU while recording at
-// 5 Hz, and memory with a full sample table and both graphs open.
+// the tick alone, the tick with the repaint it causes (offscreen), the tick with and without
+// the journal of the recording, CPU while recording at 5 Hz, and memory with a full sample
+// table and both graphs open.
 #include "fakes.h"
 #include "graph_window.h"
 #include "form1.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
+#include "recording_files.h"
 #include "test_fakes.h"
 #include "thread_timing.h"
 #include "velmora_app.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -29,6 +34,20 @@ using namespace velmora::test;
 namespace {
 
 constexpr int TimedTicks = 1001;
+constexpr int JournalTicks = 2001; // of each kind
+
+/// Wall-clock seconds one call of `work` takes: a tick that waits for the disk shows here only.
+template <typename Work> double wallTimed(Work &&work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
 
 /// A value of /proc/self/status in megabytes ("VmRSS", "VmHWM").
 double statusMegabytes(const char *field)
@@ -49,6 +68,9 @@ struct Run : FakeServices {
 
     Run()
     {
+        // The journal's folder: VELMORA_BENCH_FOLDER to measure a particular disk.
+        if (qEnvironmentVariableIsSet("VELMORA_BENCH_FOLDER"))
+            services.folders.recordings = qEnvironmentVariable("VELMORA_BENCH_FOLDER");
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
         app = std::make_unique<VelmoraApp>(services, std::move(scripted));
@@ -104,6 +126,38 @@ int main(int argc, char **argv)
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
 
+    // The journal's share of the tick: ticks with and without it in turn, so both see the same
+    // load; CPU time of the thread and the wall clock (a write that waits for the disk).
+    RecordingFiles &journal = *run.app->program().recordingFiles;
+    NoJournal noJournal;
+    std::vector<double> bareCpu, bareWall, journalCpu, journalWall;
+    for (int k = 0; k < 2 * JournalTicks; ++k) {
+        const bool withJournal = k % 2 == 1;
+        run.app->engine().setJournal(withJournal ? static_cast<RecordingJournal &>(journal) : noJournal);
+        run.nextSample();
+        double cpu = 0;
+        const double wall = wallTimed([&] { cpu = timed([&] { run.form().Timer1_Timer(); }); });
+        (withJournal ? journalCpu : bareCpu).push_back(cpu);
+        (withJournal ? journalWall : bareWall).push_back(wall);
+        if (k % 50 == 49)
+            settle();
+    }
+    run.app->engine().setJournal(journal);
+    if (!journal.problem().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(journal.problem()));
+        return 1;
+    }
+    std::printf("\nTimer1_Timer with and without the journal (a write and a flush per sample, the disk sync in\n"
+                "the background), %d ticks each, in turn; journal in %s\n",
+                JournalTicks, qPrintable(QDir::toNativeSeparators(journal.folder())));
+    std::printf("%-40s %10s %10s %10s\n", "", "CPU us", "wall us", "slowest us");
+    std::printf("%-40s %10.1f %10.1f %10.1f\n", "without the journal", median(bareCpu) * 1e6,
+                median(bareWall) * 1e6, maximum(bareWall) * 1e6);
+    std::printf("%-40s %10.1f %10.1f %10.1f\n", "with the journal", median(journalCpu) * 1e6,
+                median(journalWall) * 1e6, maximum(journalWall) * 1e6);
+    std::printf("%-40s %10.2f %10.2f\n", "ratio (medians)", median(journalCpu) / median(bareCpu),
+                median(journalWall) / median(bareWall));
+
     // Recording at 5 Hz through the real timer, a new sample at every tick: the whole
     // process's CPU time against the wall clock.
     const int seconds = qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS") > 0
@@ -126,8 +180,8 @@ int main(int argc, char **argv)
     std::printf("\nRecording at 5 Hz for %d s (a new sample every tick): %.3f %% of a core\n", seconds,
                 100 * cpu / (wall.elapsed() / 1000.0));
 
-    // Fill the table up to its last row (one more sample would end the recording).
-    while (run.app->engine().sampleCount() < SampleTable::Rows) {
+    // Fill the table but for its last row (that one saves the recording and starts a new one).
+    while (run.app->engine().sampleCount() < SampleTable::Rows - 1) {
         run.nextSample();
         run.form().Timer1_Timer();
         if (run.n % 100 == 0)

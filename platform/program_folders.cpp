@@ -9,7 +9,7 @@ namespace velmora {
 
 ProgramFolders besideProgram(const QString &folder)
 {
-    return {folder, folder, folder, folder, false};
+    return {folder, folder, folder, folder, false, folder};
 }
 
 ProgramFolders programFolders(const QString &executableFolder, const QString &userConfigFolder,
@@ -26,9 +26,11 @@ ProgramFolders programFolders(const QString &executableFolder, const QString &us
 
 ProgramFolders currentProgramFolders()
 {
-    return programFolders(QCoreApplication::applicationDirPath(),
-                          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                          QDir::homePath());
+    ProgramFolders folders = programFolders(QCoreApplication::applicationDirPath(),
+                                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                            QDir::homePath());
+    folders.recordings = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("velmora");
+    return folders;
 }
 
 } // namespace velmora

@@ -11,6 +11,7 @@ struct ProgramFolders {
     QString settings; ///< the settings file
     QString saving;   ///< where the save dialog starts
     bool installed = false;
+    QString recordings = {}; ///< the journal of a running recording and the files saved when the table fills
 };
 
 /// Every folder is `folder`: a program run where it was built keeps everything beside it.
@@ -25,7 +26,8 @@ ProgramFolders programFolders(const QString &executableFolder, const QString &us
                               const QString &homeFolder);
 
 /// The folders of this run: the application's folder, the user's configuration and home
-/// folders. Needs a QCoreApplication.
+/// folders; recordings always go to the user's data folder (~/.local/share/velmora), where a
+/// crashed run's journal is found whichever way Velmora was started. Needs a QCoreApplication.
 ProgramFolders currentProgramFolders();
 
 } // namespace velmora

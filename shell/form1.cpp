@@ -3,13 +3,16 @@
 #include "graph_windows.h"
 #include "maxim_verify.h"
 #include "night_vision.h"
+#include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
 #include "status_label.h"
+#include "tracking_data_file.h"
 #include "twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -166,6 +169,7 @@ bool Form1::Form_Load()
     refreshLinkStatus();
     // Decoding the icon loads the image readers: not before the start-up prompt is up.
     setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
+    offerLeftRecordings(m_program, this);
     return true;
 }
 
@@ -177,6 +181,8 @@ void Form1::setRecordingButtons(bool recording)
 
 void Form1::Start_recording_Click()
 {
+    m_savedTonight.clear();
+    m_recordingNote.clear();
     m_program.engine.startRecording();
     openGraphsForRecording(m_program);
     Timer1.start();
@@ -187,6 +193,11 @@ void Form1::End_Recording_Click()
 {
     setRecordingButtons(false);
     Timer1.stop();
+    if (!m_savedTonight.isEmpty()) {
+        m_recordingNote = QString("Saved automatically in %1: %2")
+                              .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
+        refreshLinkStatus();
+    }
     showSaveForm(m_program); // while the samples are still counted
     // The X graph's redraw at its remembered size still shows this recording's samples.
     reapplyRememberedXSize(m_program);
@@ -197,24 +208,40 @@ void Form1::End_Recording_Click()
 void Form1::Timer1_Timer()
 {
     m_program.engine.Timer1_Timer();
+    if (m_tableFull)
+        rollOver();
     refreshLinkStatus();
 }
 
 void Form1::recordingFull()
 {
-    // Stop at once; the save prompt comes after this tick has finished.
-    Timer1.stop();
-    QTimer::singleShot(0, this, [this] {
-        if (!m_end->isEnabled())
-            return;
-        m_program.services.messageBox.show(
-            this,
-            QString("The recording holds %1 samples, as many as one recording can. It has been ended so that "
-                    "its samples can be saved.")
-                .arg(SampleTable::Rows),
-            "Recording Full");
-        End_Recording_Click();
-    });
+    // Called within the tick: the table is emptied once the tick has finished.
+    m_tableFull = true;
+}
+
+void Form1::rollOver()
+{
+    m_tableFull = false;
+    RecordingFiles *files = m_program.recordingFiles; // always there: VelmoraApp makes Form1
+    // Saved like End Recording's YES would, but to a file of its own beside the journal; then a
+    // new recording starts as Start Recording would, while the timer goes on.
+    TrackingEngine &engine = m_program.engine;
+    const int samples = engine.sampleCount();
+    const QString journal = files->journalPath();
+    const RecordingFiles::Saved saved =
+        files->saveBeside(QByteArray::fromStdString(trackingDataText(engine.track_data(), samples)));
+    if (saved.problem.isEmpty()) {
+        engine.samplesSaved();
+        m_savedTonight << QFileInfo(saved.path).fileName();
+        m_recordingNote = QString("%1 samples saved to %2; a new recording goes on.").arg(samples).arg(saved.path);
+    } else {
+        m_recordingNote = QString("The full recording could not be saved to %1 (%2); its samples stay in %3 and are "
+                                  "offered at the next start. A new recording goes on.")
+                              .arg(saved.path.isEmpty() ? files->folder() : saved.path, saved.problem, journal);
+    }
+    rememberGraphsAfterRecording(m_program);
+    engine.rollOverRecording();
+    openGraphsForRecording(m_program);
 }
 
 void Form1::mnuSetup_Click() { openSetupDialog(m_program); }
@@ -273,15 +300,19 @@ QString Form1::linkStatusText() const
     return parts.join("; ");
 }
 
-void Form1::setLivePageText(const QString &text)
+QString Form1::statusLineText() const
 {
-    m_livePage->setText(text);
-    m_livePage->setVisible(!text.isEmpty());
+    QStringList parts{linkStatusText()};
+    if (!m_program.recordingFiles->problem().isEmpty())
+        parts << m_program.recordingFiles->problem();
+    if (!m_recordingNote.isEmpty())
+        parts << m_recordingNote;
+    return parts.join("  ·  ");
 }
 
 void Form1::refreshLinkStatus()
 {
-    m_linkStatus->setFullText(linkStatusText());
+    m_linkStatus->setFullText(statusLineText());
     // A plain, visible warning while no measurement comes; red only in night vision.
     const bool alarm = statusShowsAlarm();
     const QString look = !alarm                          ? QString()
@@ -290,6 +321,12 @@ void Form1::refreshLinkStatus()
                                                                          "font-weight: bold; padding: 1px 4px; }");
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
+}
+
+void Form1::setLivePageText(const QString &text)
+{
+    m_livePage->setText(text);
+    m_livePage->setVisible(!text.isEmpty());
 }
 
 } // namespace velmora

@@ -34,7 +34,8 @@ public:
     void mnuSetup_Click();
     void Timer1_Timer();
 
-    /// A measurement found the sample table full: the recording ends and says why.
+    /// The sample table is full: after this tick its samples are saved beside the journal and
+    /// a new recording starts, so monitoring goes on.
     void recordingFull();
     /// What the link or the tick says about the guider; empty when all is well.
     void setLinkProblem(const QString &problem);
@@ -50,6 +51,8 @@ public:
     QTimer &timer() { return Timer1; }
     /// The text the status line shows: the alarm while it lasts, the guider's state, the link.
     QString linkStatusText() const;
+    /// The whole status line: the link, then what became of the night's recordings.
+    QString statusLineText() const;
     /// True while the status line shows the no-measurement alarm.
     bool statusShowsAlarm() const;
     /// The status line itself (it may show that text shortened).
@@ -68,6 +71,7 @@ private:
     QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
+    void rollOver();
 
     Program &m_program;
     QTimer Timer1;
@@ -80,6 +84,9 @@ private:
     StatusLabel *m_linkStatus = nullptr;
     QLabel *m_livePage = nullptr;
     QString m_linkProblem;
+    QString m_recordingNote;  ///< where the night's samples went
+    QStringList m_savedTonight; ///< files saved automatically since Start Recording
+    bool m_tableFull = false;
     bool m_exiting = false;
 };
 

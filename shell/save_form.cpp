@@ -31,26 +31,33 @@ Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_pro
     connect(Save_no, &QPushButton::clicked, this, &Save_form::Save_no_Click);
 }
 
-void Save_form::Save_yes_Click()
+bool saveTrackingData(QWidget *parent, Program &program, const std::string &text)
 {
-    const Services &services = m_program.services;
+    const Services &services = program.services;
     const QString chosen = services.saveDialog.choose(
-        this, {"Save Tracking Data", "tempfile.txt", "*.txt", services.folders.saving});
+        parent, {"Save Tracking Data", "tempfile.txt", "*.txt", services.folders.saving});
     if (chosen.isEmpty())
-        return; // nothing to save yet: the prompt stays
+        return false; // nothing to save yet: the prompt stays
 
     const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
-    const TrackingEngine &engine = m_program.engine;
-    const std::string text = trackingDataText(engine.track_data(), engine.sampleCount());
     const QString problem = writeFileAtomically(path, QByteArray::fromStdString(text));
     if (!problem.isEmpty()) {
         // The samples are still here: say why, and let the user choose another name.
-        services.messageBox.show(this, QString("The tracking data could not be saved to\n%1\n\n%2\n\nChoose another "
-                                               "file name or folder.")
-                                           .arg(path, problem),
+        services.messageBox.show(parent, QString("The tracking data could not be saved to\n%1\n\n%2\n\nChoose another "
+                                                 "file name or folder.")
+                                             .arg(path, problem),
                                  "Save Tracking Data");
-        return;
+        return false;
     }
+    return true;
+}
+
+void Save_form::Save_yes_Click()
+{
+    TrackingEngine &engine = m_program.engine;
+    if (!saveTrackingData(this, m_program, trackingDataText(engine.track_data(), engine.sampleCount())))
+        return;
+    engine.samplesSaved();
     m_program.saveForm.close();
 }
 

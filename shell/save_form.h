@@ -31,6 +31,11 @@ private:
     QPushButton *Save_no;
 };
 
+/// Asks for a file name in the save dialog and writes `text` there as the tracking data file.
+/// True once it is written; false when the dialog was dismissed or the write failed (a
+/// message then says which file and why).
+bool saveTrackingData(QWidget *parent, Program &program, const std::string &text);
+
 /// Creates the save prompt afresh and shows it modally; returns when it has closed.
 void showSaveForm(Program &program);
 

@@ -6,14 +6,16 @@
 
 namespace velmora {
 
-VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch)
-    : m_link(std::move(link)),
+VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch, int tableRows)
+    : m_link(std::move(link)), m_recordingFiles(services.folders.recordings),
       m_engine(*m_link, services.clock, services.sound, m_views,
                programPath(services.folders.data, "ae35.wav").toStdString(),
-               programPath(services.folders.data, "sorry.wav").toStdString()),
+               programPath(services.folders.data, "sorry.wav").toStdString(), tableRows),
       m_program(m_engine, services, *m_link)
 {
     m_view.program = &m_program;
+    m_engine.setJournal(m_recordingFiles);
+    m_program.recordingFiles = &m_recordingFiles;
     m_view.notifier = watch.notifier;
     m_engine.setNoDataAlarm(watch.alarm, programPath(services.folders.data, "stopped.wav").toStdString());
     m_program.form1.setFactory([this] { return new Form1(m_program); });

@@ -20,7 +20,9 @@ struct WatchSetup {
 /// and its windows. main() makes one over the real services; tests make one over fakes.
 class VelmoraApp {
 public:
-    VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch = {});
+    /// `tableRows`: the rows of the sample table; fewer than 15000 only in tests.
+    VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetup watch = {},
+               int tableRows = SampleTable::Rows);
     ~VelmoraApp();
 
     /// Creates the main window and runs its start-up sequence. False when the user gave up
@@ -35,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<Link> m_link;
+    RecordingFiles m_recordingFiles;
     ShellView m_view;
     ViewFanOut m_views{m_view};
     TrackingEngine m_engine;

@@ -7,22 +7,23 @@
 namespace velmora {
 
 /// `track_data`: 15000 rows of 4 single-precision values, rows numbered from 1,
-/// allocated once for the whole run.
+/// allocated once for the whole run. Tests may ask for fewer rows, to fill it quickly.
 class SampleTable {
 public:
     static constexpr int Rows = 15000;
     enum Column { XError = 1, YError = 2, Sequence = 3, MinuteMark = 4 };
 
-    SampleTable() : m_rows(Rows) {}
+    explicit SampleTable(int rows = Rows);
 
-    /// Value at `row` (1..Rows) and `column` (1..4). Out-of-range access is a programming error.
+    /// Value at `row` (1..rows()) and `column` (1..4). Out-of-range access is a programming error.
     float at(int row, int column) const { return m_rows[index(row)][column - 1]; }
     void set(int row, int column, float value) { m_rows[index(row)][column - 1] = value; }
 
-    static bool isRow(int row) { return row >= 1 && row <= Rows; }
+    int rows() const { return int(m_rows.size()); }
+    bool isRow(int row) const { return row >= 1 && row <= rows(); }
 
 private:
-    static std::size_t index(int row);
+    std::size_t index(int row) const;
     std::vector<std::array<float, 4>> m_rows;
 };
 

@@ -6,17 +6,19 @@
 
 namespace velmora {
 
+std::string trackingDataLine(float x, float y, float sequence)
+{
+    return printedSingle(x) + printedSingle(y) + printedSingle(sequence) + "\r\n";
+}
+
 std::string trackingDataText(const SampleTable &table, int count)
 {
     std::string text;
-    const int rows = std::clamp(count, 0, SampleTable::Rows);
+    const int rows = std::clamp(count, 0, table.rows());
     text.reserve(size_t(rows) * 24);
-    for (int row = 1; row <= rows; ++row) {
-        text += printedSingle(table.at(row, SampleTable::XError));
-        text += printedSingle(table.at(row, SampleTable::YError));
-        text += printedSingle(table.at(row, SampleTable::Sequence));
-        text += "\r\n";
-    }
+    for (int row = 1; row <= rows; ++row)
+        text += trackingDataLine(table.at(row, SampleTable::XError), table.at(row, SampleTable::YError),
+                                 table.at(row, SampleTable::Sequence));
     return text;
 }
 
@@ -47,6 +49,15 @@ std::vector<std::string_view> blankSeparated(std::string_view line)
 
 } // namespace
 
+bool isTrackingDataLine(std::string_view line)
+{
+    const std::vector<std::string_view> fields = blankSeparated(line);
+    bool numeric = fields.size() == 2 || fields.size() == 3;
+    for (std::string_view field : fields)
+        numeric = numeric && isNumeric(field);
+    return numeric;
+}
+
 std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::string_view text)
 {
     std::vector<ReplayRow> rows;
@@ -62,10 +73,7 @@ std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::stri
         const std::vector<std::string_view> fields = blankSeparated(line);
         if (fields.empty())
             continue;
-        bool numeric = fields.size() == 2 || fields.size() == 3;
-        for (std::string_view field : fields)
-            numeric = numeric && isNumeric(field);
-        if (!numeric)
+        if (!isTrackingDataLine(line))
             return ReplayParseError{"line " + std::to_string(lineNumber)
                                     + " is not an X error, a Y error and a sequence number"};
         const int sequence = fields.size() == 3 ? int(std::clamp(leadingNumber(fields[2]), -1e9, 1e9)) : 0;

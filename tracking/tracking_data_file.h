@@ -12,6 +12,14 @@
 
 namespace velmora {
 
+/// One line of the tracking data file: the X error, the Y error and the sequence number as
+/// printed numbers, ended by CR LF.
+std::string trackingDataLine(float x, float y, float sequence);
+
+/// True when `line` (without its line end) reads as one row of a tracking data file: two or
+/// three printed numbers separated by blanks.
+bool isTrackingDataLine(std::string_view line);
+
 /// The tracking data file's content for rows 1 to `count`: per row the X error, the Y error
 /// and the sequence number as printed numbers, each line ended by CR LF.
 std::string trackingDataText(const SampleTable &table, int count);

@@ -1,6 +1,7 @@
 #include "tracking_engine.h"
 
 #include "numbers.h"
+#include "tracking_data_file.h"
 #include "watch_text.h"
 
 #include <algorithm>
@@ -47,8 +48,8 @@ Rgb sequenceColour(int sequence)
 }
 
 TrackingEngine::TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
-                               std::string rmsSoundPath, std::string deviationSoundPath)
-    : m_link(link), m_clock(clock), m_sound(sound), m_view(view),
+                               std::string rmsSoundPath, std::string deviationSoundPath, int tableRows)
+    : m_track_data(tableRows), m_link(link), m_clock(clock), m_sound(sound), m_view(view),
       m_rmsSound(std::move(rmsSoundPath)), m_deviationSound(std::move(deviationSoundPath))
 {
 }
@@ -67,17 +68,23 @@ void TrackingEngine::startUpInitialise()
     m_rec.sequence_num = 1;
 }
 
-void TrackingEngine::startRecording()
+void TrackingEngine::beginRecording()
 {
     // Every row, not only those of the last recording: the table outlives recordings.
-    for (int row = 1; row <= SampleTable::Rows; ++row)
+    for (int row = 1; row <= m_track_data.rows(); ++row)
         m_track_data.set(row, SampleTable::MinuteMark, 0);
     m_rec.begin_track = true;
     m_rec.i = 0;
-    m_link.recordingStarted(); // measurements the link holds from before do not count
     m_rec.timer_old = m_clock.seconds();
     m_lastTakenAt = m_clock.steadySeconds();
     m_rec.sequence_num = 1;
+    m_journal->start();
+}
+
+void TrackingEngine::startRecording()
+{
+    m_link.recordingStarted(); // measurements the link holds from before do not count
+    beginRecording();
     m_alarm.recordingStarted(m_lastTakenAt);
 }
 
@@ -85,10 +92,23 @@ void TrackingEngine::endRecording()
 {
     m_rec.sequence_num = 1;
     m_rec.i = 0;
+    m_journal->close();
     tellAlarm(m_alarm.recordingEnded());
 }
 
-void TrackingEngine::discardRecording() { m_rec.begin_track = true; }
+void TrackingEngine::rollOverRecording()
+{
+    m_journal->close();
+    beginRecording();
+}
+
+void TrackingEngine::discardRecording()
+{
+    m_rec.begin_track = true;
+    m_journal->remove();
+}
+
+void TrackingEngine::samplesSaved() { m_journal->remove(); }
 
 int TrackingEngine::pollingPeriodMs(double value)
 {
@@ -144,8 +164,8 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
     if (!ready2 || !*ready2)
         return false;
 
-    if (m_rec.i >= SampleTable::Rows) {
-        // No room for this measurement: the recording has to end.
+    if (m_rec.i >= m_track_data.rows()) {
+        // No room for this measurement: the table should have been emptied when it filled.
         m_view.sampleTableFull();
         return false;
     }
@@ -195,6 +215,9 @@ void TrackingEngine::takeMeasurement(float x, float y)
     m_track_data.set(i, SampleTable::XError, roundToThousandths(m_rec.x_val));
     m_track_data.set(i, SampleTable::YError, roundToThousandths(m_rec.y_val));
     m_track_data.set(i, SampleTable::Sequence, float(m_rec.sequence_num));
+    m_journal->append(trackingDataLine(m_track_data.at(i, SampleTable::XError),
+                                       m_track_data.at(i, SampleTable::YError),
+                                       m_track_data.at(i, SampleTable::Sequence)));
 
     m_view.setText(Box::XError, patternFormat(m_rec.x_val, "#.###"));
     m_view.setText(Box::YError, patternFormat(m_rec.y_val, "#.###"));
@@ -222,6 +245,9 @@ void TrackingEngine::takeMeasurement(float x, float y)
 
     m_stats.prev_x = m_rec.x_val;
     m_stats.prev_y = m_rec.y_val;
+
+    if (i == m_track_data.rows())
+        m_view.sampleTableFull(); // the next measurement needs a new recording
 }
 
 void TrackingEngine::firstSampleResetX()
@@ -320,7 +346,7 @@ void TrackingEngine::draw_line()
 {
     ++m_rec.minute_marks;
     const int row = m_rec.i - 1;
-    if (SampleTable::isRow(row))
+    if (m_track_data.isRow(row))
         m_track_data.set(row, SampleTable::MinuteMark, float(m_rec.minute_marks));
     m_view.drawMinuteTick(Graph::X, float(m_rec.i - 1));
     m_view.drawMinuteTick(Graph::Y, float(m_rec.i - 1));

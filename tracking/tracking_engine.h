@@ -2,6 +2,7 @@
 
 #include "link.h"
 #include "no_data_alarm.h"
+#include "recording_journal.h"
 #include "sample_table.h"
 #include "services.h"
 #include "tracking_state.h"
@@ -16,12 +17,16 @@ struct EngineProbe; // lets tests put the engine into states that take long to r
 }
 
 /// The tracking engine: live settings, the current recording, its statistics and alerts.
-/// Qt-free; it reaches the outside only through the link, the clock, the sound player and
-/// the view.
+/// Qt-free; it reaches the outside only through the link, the clock, the sound player, the
+/// view and the journal.
 class TrackingEngine {
 public:
+    /// `tableRows`: the rows of `track_data`; fewer than 15000 only in tests.
     TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
-                   std::string rmsSoundPath, std::string deviationSoundPath);
+                   std::string rmsSoundPath, std::string deviationSoundPath, int tableRows = SampleTable::Rows);
+
+    /// Where every sample is written as it is taken; none until this is called.
+    void setJournal(RecordingJournal &journal) { m_journal = &journal; }
 
     /// The live settings every tick reads.
     const LiveSettings &settings() const { return m_settings; }
@@ -45,9 +50,16 @@ public:
     /// marks of an earlier, longer recording.
     void startRecording();
     /// Ends a recording once its samples were offered for saving: no samples, sequence 1.
+    /// Its journal stays unless the samples were saved or discarded.
     void endRecording();
-    /// The samples were discarded: the next tick starts the sums afresh.
+    /// The table is full and its samples were saved (or stay in the journal): a new recording
+    /// follows at once, as Start Recording's would, but as the same night's watch: the link
+    /// keeps the steps it holds and the no-measurement alarm goes on counting.
+    void rollOverRecording();
+    /// The samples were discarded: the next tick starts the sums afresh; the journal goes.
     void discardRecording();
+    /// The samples are saved in a file: the journal goes.
+    void samplesSaved();
 
     /// The polling tick.
     void Timer1_Timer();
@@ -74,6 +86,8 @@ public:
 private:
     friend struct test::EngineProbe;
 
+    /// What every new recording starts with: an empty table, sequence 1, a fresh journal.
+    void beginRecording();
     bool readMeasurement(float &x, float &y);
     void takeMeasurement(float x, float y);
     void firstSampleResetX();
@@ -99,6 +113,8 @@ private:
     Clock &m_clock;
     SoundPlayer &m_sound;
     TrackingView &m_view;
+    NoJournal m_noJournal;
+    RecordingJournal *m_journal = &m_noJournal;
     std::string m_rmsSound;
     std::string m_deviationSound;
     std::string m_alarmSound;

@@ -40,7 +40,8 @@ public:
     virtual void showRms(Graph graph, double rms) = 0;
     /// The link's trouble changed; empty when it works again.
     virtual void linkStatus(const std::string &problem) = 0;
-    /// A measurement arrived with the sample table full; the recording must end.
+    /// The sample table is full (its last row was just taken, or a measurement found no room):
+    /// the recording must make room before the next measurement.
     virtual void sampleTableFull() = 0;
     /// The no-measurement alarm changed; `text` is what the status line says now (the alarm,
     /// or that measurements are back; empty when it was cleared).

@@ -103,7 +103,7 @@ void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph gra
 {
     const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
     // Row k's segment ends at row k + 1, so the last row read is i.
-    const int last = std::min(i, SampleTable::Rows) - 1;
+    const int last = std::min(i, table.rows()) - 1;
     const double visibleEnd = surface.lastVisibleAbscissa();
     const int first = firstRedrawRow(start);
     if (first > last)

@@ -1,4 +1,3 @@
-#include "engine_probe.h"
 #include "fakes.h"
 #include "form1.h"
 #include "form2.h"
@@ -7,7 +6,9 @@
 #include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
+#include "recovery_prompt.h"
 #include "save_form.h"
+#include "tracking_data_file.h"
 #include "scale_dialog.h"
 #include "services_qt.h"
 #include "status_label.h"
@@ -38,14 +39,16 @@ struct Run : FakeServices {
     std::unique_ptr<VelmoraApp> app;
 
     /// `installed`: the folders of an installed program, each apart from the program's.
-    explicit Run(bool installed = false, WatchSetup watch = {})
+    /// `tableRows`: a small table fills after a few measurements.
+    explicit Run(bool installed = false, WatchSetup watch = {}, int tableRows = SampleTable::Rows)
     {
         if (installed)
             services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
-                                folder.filePath("config/velmora"), folder.filePath("home"), true};
+                                folder.filePath("config/velmora"), folder.filePath("home"), true,
+                                folder.filePath("data/velmora")};
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch);
+        app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch, tableRows);
     }
 
     bool start()
@@ -67,6 +70,13 @@ struct Run : FakeServices {
 
     QString path(const QString &name) const { return folder.filePath(name); }
 
+    /// Files in the recordings folder whose names match `pattern`, by name.
+    QStringList recordings(const QString &pattern) const
+    {
+        return QDir(services.folders.recordings).entryList({pattern}, QDir::Files, QDir::Name);
+    }
+    QString journal() const { return app->program().recordingFiles->journalPath(); }
+
     /// End Recording, pressing YES at the save prompt as long as it stays open; the presses.
     int endRecordingPressingYesUntilSaved()
     {
@@ -82,6 +92,24 @@ struct Run : FakeServices {
         return presses;
     }
 };
+
+/// A journal as a killed run leaves it: `lines` sample lines and half of the next one.
+void leaveJournal(const QString &path, int lines)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int n = 1; n <= lines; ++n)
+        file.write(QByteArray::fromStdString(trackingDataLine(0.125f * float(n), -0.5f, 1)));
+    file.write(" .25 -");
+}
+
+QByteArray expectedLines(int lines)
+{
+    QByteArray text;
+    for (int n = 1; n <= lines; ++n)
+        text += QByteArray::fromStdString(trackingDataLine(0.125f * float(n), -0.5f, 1));
+    return text;
+}
 
 /// The input controls of a window (buttons, boxes, check boxes) that a screen reader would
 /// announce without a name.
@@ -410,20 +438,197 @@ private slots:
         QVERIFY(run.saveDialog.requests.empty());
     }
 
-    void aFullSampleTableEndsTheRecordingAndSaysWhy()
+    void aFullTableIsSavedBesideTheJournalAndTheRecordingGoesOn()
+    {
+        Run run(false, {}, 5);
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        for (int n = 1; n <= 12; ++n) {
+            run.measure(0.125 * n, -0.5);
+            QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(run.form().recording());
+            QCOMPARE(run.app->engine().sampleCount(), (n - 1) % 5 + 1 == 5 ? 0 : (n - 1) % 5 + 1);
+        }
+        QTest::qWait(20); // nothing was left to pop up later either
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(run.messageBox.shown.empty());
+        QVERIFY(run.saveDialog.requests.empty());
+        QVERIFY(run.app->program().form3.exists()); // the graphs were opened afresh and go on
+        QCOMPARE(run.text(Box::XError), QString("1.5"));
+
+        // Two full tables, each in a file of its own (the same second: the second name is new).
+        const QStringList saved = run.recordings("tracking-*.txt");
+        QCOMPARE(saved.size(), 2);
+        QByteArray first, second;
+        for (int n = 1; n <= 10; ++n)
+            (n <= 5 ? first : second) += QByteArray::fromStdString(trackingDataLine(0.125f * float(n), -0.5f, 1));
+        // Named by the start second: "-2" marks the later one when both started in the same second.
+        const QString later = saved[0].contains("-2.txt") ? saved[0] : saved[1];
+        const QString earlier = later == saved[0] ? saved[1] : saved[0];
+        QCOMPARE(contents(run.folder.filePath(earlier)), first);
+        QCOMPARE(contents(run.folder.filePath(later)), second);
+        QVERIFY(run.form().statusLineText().contains(run.folder.filePath(later)));
+        QCOMPARE(run.recordings("journal-*.txt").size(), 1); // only the running recording's
+
+        // End Recording offers the current recording's samples as ever; the line names the night's files.
+        run.saveDialog.answers = {run.path("night3")};
+        QString statusDuringPrompt;
+        whenModal<Save_form>([&](Save_form *prompt) {
+            statusDuringPrompt = run.form().statusLineText();
+            prompt->yesButton()->click();
+        });
+        run.form().End_Recording_Click();
+        QCOMPARE(contents(run.path("night3.txt")), QByteArray(" 1.375 -.5  1 \r\n 1.5 -.5  1 \r\n"));
+        QVERIFY(statusDuringPrompt.contains(saved[0]));
+        QVERIFY(statusDuringPrompt.contains(saved[1]));
+        QVERIFY(run.recordings("journal-*.txt").isEmpty());
+    }
+
+    void aWholeNightOf40000SamplesLeavesThreeCompleteFiles()
+    {
+        // The table's real size: two full tables saved by themselves, the rest by End Recording.
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        for (int n = 1; n <= 40000; ++n) {
+            run.clock.now += 1;
+            run.link->add(0.001 * (n % 1000), -0.5);
+            run.form().Timer1_Timer();
+        }
+        QTest::qWait(20);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(run.messageBox.shown.empty());
+        QCOMPARE(run.app->engine().sampleCount(), 10000);
+        run.saveDialog.answers = {run.path("dawn")};
+        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
+        run.form().End_Recording_Click();
+
+        QStringList files = run.recordings("tracking-*.txt");
+        QCOMPARE(files.size(), 2);
+        files << "dawn.txt";
+        int expected[] = {15000, 15000, 10000};
+        if (files[0].contains("-2.txt")) // both began in the same second: "-2" is the later one
+            files.swapItemsAt(0, 1);
+        int first = 1;
+        for (int k = 0; k < 3; ++k) {
+            const QList<QByteArray> lines = contents(run.folder.filePath(files[k])).split('\n');
+            QCOMPARE(lines.size() - 1, expected[k]);
+            QCOMPARE(lines.front(), QByteArray::fromStdString(trackingDataLine(0.001f * float(first % 1000), -0.5f, 1)).chopped(1));
+            first += expected[k];
+        }
+        QVERIFY(run.recordings("journal-*").isEmpty());
+    }
+
+    void theJournalHoldsEverySampleWhenTheTickReturns()
     {
         Run run;
         QVERIFY(run.start());
         run.form().Start_recording_Click();
-        run.measure(0.1, 0.1);
-        EngineProbe::setSampleCount(run.app->engine(), SampleTable::Rows);
+        const QString journal = run.journal();
+        QCOMPARE(QFileInfo(journal).path(), run.folder.path());
+        QCOMPARE(contents(journal), QByteArray());
+        for (int n = 1; n <= 40; ++n) {
+            run.measure(0.125 * n, -0.5);
+            if (n % 7 == 0)
+                run.form().Timer1_Timer(); // a tick without a measurement
+            QCOMPARE(contents(journal), expectedLines(n));
+        }
+        // NO discards the samples deliberately: the journal goes with them.
         whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
-        run.measure(0.2, 0.2);
-        QVERIFY(!run.form().recording());
-        QTRY_VERIFY(run.form().startButton()->isEnabled());
-        QCOMPARE(run.messageBox.shown.size(), size_t(1));
-        QCOMPARE(run.messageBox.shown[0].title, QString("Recording Full"));
-        QCOMPARE(run.app->engine().sampleCount(), 0);
+        run.form().End_Recording_Click();
+        QVERIFY(!QFileInfo::exists(journal));
+    }
+
+    void aPromptClosedWithoutAnAnswerKeepsTheJournal()
+    {
+        Run run;
+        QVERIFY(run.start());
+        run.form().Start_recording_Click();
+        run.measure(0.125, -0.5);
+        const QString journal = run.journal();
+        whenModal<Save_form>([](Save_form *prompt) { prompt->close(); });
+        run.form().End_Recording_Click();
+        QCOMPARE(contents(journal), expectedLines(1));
+        QVERIFY(run.journal().isEmpty()); // closed: no longer written
+    }
+
+    void aJournalLeftByAKilledRunIsOfferedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("save") << "Save" << false;
+        QTest::newRow("not now") << "Not Now" << true;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("discard") << "Discard" << false;
+    }
+
+    void aJournalLeftByAKilledRunIsOfferedAtTheNextStart()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        Run run;
+        const QString journal = run.path("journal-2025-01-15-221405.txt");
+        leaveJournal(journal, 3);
+
+        QStringList order;
+        QString question;
+        bool mainShown = true;
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            order << prompt->windowTitle();
+            prompt->continueButton()->click();
+            whenModal<RecoveryPrompt>([&](RecoveryPrompt *recovery) {
+                order << recovery->windowTitle();
+                question = recovery->question()->text();
+                mainShown = run.form().isVisible();
+                if (answer == "close")
+                    recovery->close();
+                for (QPushButton *button : {recovery->saveButton(), recovery->notNowButton(), recovery->discardButton()})
+                    if (button->text() == answer)
+                        button->click();
+            });
+        });
+        run.saveDialog.answers = {run.path("recovered")};
+        QVERIFY(run.app->start());
+        QCOMPARE(order, (QStringList{"Run MaxIm", "Unsaved Recording"}));
+        QCOMPARE(question, QString("A recording of 3 samples from 2025-01-15, 22:14 was not saved. Save it now?"));
+        QVERIFY(!mainShown);
+        QVERIFY(run.form().isVisible());
+        QCOMPARE(QFileInfo::exists(journal), kept);
+        QVERIFY(!QFileInfo::exists(journal + ".lock"));
+        if (answer == "Save") {
+            QCOMPARE(run.saveDialog.requests.at(0).title, QString("Save Tracking Data"));
+            QCOMPARE(run.saveDialog.requests.at(0).defaultName, QString("tempfile.txt"));
+            QCOMPARE(contents(run.path("recovered.txt")), expectedLines(3));
+        } else {
+            QVERIFY(run.saveDialog.requests.empty());
+        }
+        if (kept)
+            QCOMPARE(contents(journal), expectedLines(3) + " .25 -"); // untouched for the next start
+    }
+
+    void aDismissedSaveDialogAsksAgainAndAnEmptyJournalIsNotOffered()
+    {
+        Run run;
+        const QString empty = run.path("journal-2025-01-14-210000.txt");
+        QVERIFY(QFile(empty).open(QIODevice::WriteOnly));
+        const QString journal = run.path("journal-2025-01-15-221405.txt");
+        leaveJournal(journal, 2);
+        int offers = 0;
+        std::function<void(RecoveryPrompt *)> save = [&](RecoveryPrompt *offer) {
+            ++offers;
+            offer->saveButton()->click();
+            if (offer->isVisible())
+                whenModal<RecoveryPrompt>(save);
+        };
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            prompt->continueButton()->click();
+            whenModal<RecoveryPrompt>(save);
+        });
+        run.saveDialog.answers = {QString(), run.path("second try")};
+        QVERIFY(run.app->start());
+        QCOMPARE(offers, 2);
+        QCOMPARE(contents(run.path("second try.txt")), expectedLines(2));
+        QVERIFY(run.recordings("journal-*").isEmpty());
     }
 
     void linkProblemsShowInTheStatusLine()
@@ -484,6 +689,44 @@ private slots:
         QCOMPARE(notifier.calls.last(), QString("show Guiding is back: Guider measurements back at 22:40:49, after 47 s without"));
         QCOMPARE(run.sound.played.size(), 1);
         QVERIFY(!pageData().contains("No guider measurement"));
+    }
+
+    void aFullTableRollsOverAndTheAlarmGoesOnCounting()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier}, 3);
+        QVERIFY(run.start());
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
+        run.form().Start_recording_Click();
+        for (int n = 1; n <= 3; ++n)
+            run.measure(0.125 * n, -0.5); // the third fills the table: 22:40:06
+        QCOMPARE(run.recordings("tracking-*.txt").size(), 1);
+        QCOMPARE(run.app->engine().sampleCount(), 0);
+        QVERIFY(run.form().recording());
+
+        // The silence counts from the last measurement of the full recording, not from the new
+        // recording's start, and raises the alarm with its sound and notification.
+        for (int second = 0; second < 31; ++second) {
+            run.clock.now += 1;
+            run.form().Timer1_Timer();
+        }
+        QVERIFY(run.form().statusShowsAlarm());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
+        const QString alarm = QString::fromUtf8("No guider measurement for 31 s \u2014 the last one came at 22:40:06");
+        QVERIFY2(run.form().linkStatusLine()->fullText().startsWith(alarm),
+                 qPrintable(run.form().linkStatusLine()->fullText()));
+        QCOMPARE(notifier.calls.size(), 1);
+
+        // Measurements come back into the new recording and its journal; after such a gap they
+        // begin a new guiding sequence.
+        run.measure(0.5, -0.5);
+        QVERIFY(!run.form().statusShowsAlarm());
+        QCOMPARE(run.app->engine().sampleCount(), 1);
+        QCOMPARE(contents(run.journal()), QByteArray::fromStdString(trackingDataLine(0.5f, -0.5f, 2)));
+        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
+        run.form().End_Recording_Click();
     }
 
     void theStatusLineShowsEveryTextAndReadsItAloud()

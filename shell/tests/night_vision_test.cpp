@@ -6,6 +6,7 @@
 #include "maxim_verify.h"
 #include "modal_helper.h"
 #include "night_palette.h"
+#include "recovery_prompt.h"
 #include "save_form.h"
 #include "scale_dialog.h"
 #include "status_label.h"
@@ -172,6 +173,10 @@ private slots:
         Save_form save(program);
         save.show();
         verifyNight(&save, "save prompt");
+        // The offer of a recording that was never saved, as the next start makes it.
+        RecoveryPrompt recovery(program, LeftJournal{{}, {2025, 1, 15, 22, 14, 5}, {"", 3, 0, false}, nullptr});
+        recovery.show();
+        verifyNight(&recovery, "recovery prompt");
 
         QtMessageBox messageBox;
         whenModal<QMessageBox>([](QMessageBox *box) {

@@ -69,6 +69,22 @@ private slots:
         QCOMPARE(found.data, found.program);
         QVERIFY(QFileInfo::exists(found.data + "/ae35.wav"));
     }
+
+    void recordingsGoToTheUsersDataFolderWhereverTheProgramRuns()
+    {
+        // A crashed run's journal must be found by the next run, installed or not.
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const ProgramFolders found = currentProgramFolders();
+        if (before.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", before);
+        QCOMPARE(found.recordings, data.filePath("velmora"));
+        QCOMPARE(besideProgram("/some/build").recordings, QString("/some/build"));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramFoldersTest)

@@ -362,17 +362,20 @@ TEST_F(Engine, RecordingOperationsResetCountSequenceAndSums)
     EXPECT_DOUBLE_EQ(engine.statistics().sum_x_sq, double(0.1f) * double(0.1f));
 }
 
-TEST_F(Engine, FullTableEndsTheRecordingWithoutWritingBeyondIt)
+TEST_F(Engine, FullTableIsToldAtOnceAndNothingIsWrittenBeyondIt)
 {
     startRecording();
     engine.Timer1_Timer(); // first-tick reset
-    EngineProbe::setSampleCount(engine, SampleTable::Rows - 1);
+    EngineProbe::setSampleCount(engine, SampleTable::Rows - 2);
     measure(0.1, 0.1);
-    EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
     EXPECT_EQ(view.fullCount, 0);
+    measure(0.1, 0.1); // the last row: the view hears of it within this tick
+    EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
+    EXPECT_EQ(view.fullCount, 1);
+    // A view that made no room: the next measurement is not stored anywhere.
     const int abortDelay = int(engine.settings().abort_delay.number());
     measure(0.2, 0.2, 10);
-    EXPECT_EQ(view.fullCount, 1);
+    EXPECT_EQ(view.fullCount, 2);
     EXPECT_EQ(engine.sampleCount(), SampleTable::Rows);
     EXPECT_EQ(engine.settings().abort_delay.number(), abortDelay);
     EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));

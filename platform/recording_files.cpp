@@ -1,0 +1,155 @@
+#include "recording_files.h"
+
+#include <QDir>
+#include <QLockFile>
+
+#include <algorithm>
+#include <tuple>
+
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+/// A journal of a night holds 15000 lines of some 20 bytes; anything far larger is not ours.
+constexpr qint64 LargestJournal = 64 * 1024 * 1024;
+
+LocalTime localTime(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
+}
+
+} // namespace
+
+RecordingFiles::RecordingFiles(QString folder, std::function<QDateTime()> now)
+    : m_folder(std::move(folder)), m_now(std::move(now))
+{
+}
+
+RecordingFiles::~RecordingFiles() { close(); }
+
+void RecordingFiles::start()
+{
+    close();
+    m_problem.clear();
+    m_started = localTime(m_now());
+    if (!QDir().mkpath(m_folder)) {
+        m_problem = QString("The journal could not be made: the folder %1 could not be created.").arg(m_folder);
+        return;
+    }
+    // A name of its own: a journal kept from an earlier recording is never written over.
+    for (int copy = 1; copy < 1000; ++copy) {
+        m_file.setFileName(QDir(m_folder).filePath(QString::fromStdString(journalFileName(m_started, copy))));
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!m_file.exists()) {
+            m_problem = QString("The journal %1 could not be made: %2").arg(m_file.fileName(), m_file.errorString());
+            return;
+        }
+    }
+    if (!m_file.isOpen()) {
+        m_problem = QString("The journal could not be made in %1: every name is taken.").arg(m_folder);
+        return;
+    }
+    m_lock = std::make_unique<QLockFile>(m_file.fileName() + ".lock");
+    m_lock->tryLock(0);
+    m_sync.start(m_file.handle());
+}
+
+void RecordingFiles::append(const std::string &line)
+{
+    if (!m_file.isOpen())
+        return;
+    // Into the system at once, so a killed program loses nothing; to the disk in the background.
+    if (m_file.write(line.data(), qint64(line.size())) != qint64(line.size()) || !m_file.flush()) {
+        if (m_problem.isEmpty())
+            m_problem = QString("The journal %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString());
+        return;
+    }
+    m_sync.request();
+}
+
+void RecordingFiles::closeFile()
+{
+    m_sync.stop();
+    if (m_file.isOpen())
+        m_file.close();
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+}
+
+void RecordingFiles::close() { closeFile(); }
+
+void RecordingFiles::remove()
+{
+    const bool open = m_file.isOpen();
+    closeFile();
+    if (open)
+        m_file.remove();
+}
+
+RecordingFiles::Saved RecordingFiles::saveBeside(const QByteArray &text)
+{
+    if (!QDir().mkpath(m_folder))
+        return {QString(), QString("the folder %1 could not be created").arg(m_folder)};
+    QFile file;
+    for (int copy = 1; copy < 1000 && !file.isOpen(); ++copy) {
+        file.setFileName(QDir(m_folder).filePath(QString::fromStdString(automaticFileName(m_started, copy))));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists())
+            return {file.fileName(), file.errorString()};
+    }
+    if (!file.isOpen())
+        return {QString(), QString("every name for it in %1 is taken").arg(m_folder)};
+    // The journal goes once this file is safe, so it must be on the disk, not only written.
+    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        return {file.fileName(), why};
+    }
+    file.close();
+    return {file.fileName(), QString()};
+}
+
+std::vector<LeftJournal> RecordingFiles::leftJournals() const
+{
+    std::vector<LeftJournal> left;
+    const QDir folder(m_folder);
+    const QString running = journalPath();
+    for (const QFileInfo &info : folder.entryInfoList({"journal-*.txt"}, QDir::Files, QDir::Name)) {
+        const std::optional<LocalTime> started = journalStartTime(info.fileName().toStdString());
+        if (!started || info.absoluteFilePath() == QFileInfo(running).absoluteFilePath())
+            continue;
+        // A lock held by a live program means its recording still runs; a crashed one's is stale.
+        auto lock = std::make_shared<QLockFile>(info.absoluteFilePath() + ".lock");
+        if (!lock->tryLock(0))
+            continue;
+        QFile file(info.absoluteFilePath());
+        if (info.size() > LargestJournal || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        left.push_back({info.absoluteFilePath(), *started,
+                        recoverJournal(std::string_view(bytes.constData(), std::size_t(bytes.size()))), lock});
+    }
+    std::stable_sort(left.begin(), left.end(), [](const LeftJournal &a, const LeftJournal &b) {
+        const auto key = [](const LocalTime &t) {
+            return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        };
+        return key(a.started) < key(b.started);
+    });
+    return left;
+}
+
+bool RecordingFiles::removeLeftJournal(const LeftJournal &left)
+{
+    const bool removed = QFile::remove(left.path);
+    if (left.lock)
+        left.lock->unlock();
+    return removed;
+}
+
+} // namespace velmora

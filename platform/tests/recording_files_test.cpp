@@ -1,0 +1,147 @@
+#include "recording_files.h"
+
+#include "full_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+/// A clock that stands at one moment of a night.
+std::function<QDateTime()> at(int hour, int minute, int second)
+{
+    return [=] { return QDateTime(QDate(2025, 1, 15), QTime(hour, minute, second)); };
+}
+
+} // namespace
+
+class RecordingFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theJournalIsNamedByItsStartAndHoldsEachLineAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("data/velmora"); // made when first needed
+        RecordingFiles files(folder, at(22, 14, 5));
+        files.start();
+        QCOMPARE(files.journalPath(), folder + "/journal-2025-01-15-221405.txt");
+        files.append(" .125 -.5  1 \r\n");
+        QCOMPARE(contents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n"));
+        files.append(" .25 -.5  1 \r\n");
+        QCOMPARE(contents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
+        QVERIFY(files.problem().isEmpty());
+
+        // Another recording started in the same second never writes over a kept journal.
+        const QString first = files.journalPath();
+        files.close();
+        QVERIFY(files.journalPath().isEmpty());
+        files.start();
+        QCOMPARE(files.journalPath(), folder + "/journal-2025-01-15-221405-2.txt");
+        QCOMPARE(contents(first), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
+        const QString second = files.journalPath();
+        files.remove();
+        QVERIFY(!QFile::exists(second));
+        QVERIFY(QFile::exists(first));
+        QVERIFY(!QFile::exists(second + ".lock"));
+    }
+
+    void aFullTableIsSavedUnderANewNameAndOnTheDisk()
+    {
+        QTemporaryDir dir;
+        RecordingFiles files(dir.path(), at(22, 14, 5));
+        files.start();
+        QFile taken(dir.filePath("tracking-2025-01-15-221405.txt"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("an earlier night\r\n");
+        taken.close();
+
+        const RecordingFiles::Saved saved = files.saveBeside(" 1 2  1 \r\n");
+        QVERIFY(saved.problem.isEmpty());
+        QCOMPARE(saved.path, dir.filePath("tracking-2025-01-15-221405-2.txt"));
+        QCOMPARE(contents(saved.path), QByteArray(" 1 2  1 \r\n"));
+        QCOMPARE(contents(taken.fileName()), QByteArray("an earlier night\r\n"));
+    }
+
+    void aFolderThatCannotBeMadeIsSaidAndNothingIsWritten()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("velmora"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        RecordingFiles files(dir.filePath("velmora"), at(1, 2, 3));
+        files.start();
+        QVERIFY(files.journalPath().isEmpty());
+        QVERIFY(files.problem().contains(dir.filePath("velmora")));
+        files.append(" 1 2  1 \r\n"); // goes nowhere, harms nothing
+        const RecordingFiles::Saved saved = files.saveBeside(" 1 2  1 \r\n");
+        QVERIFY(!saved.problem.isEmpty());
+    }
+
+    void aFullDiskIsSaidAndRemovesNoSavedFile()
+    {
+        FullFolder full;
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        RecordingFiles files(full.path(""), at(1, 2, 3));
+        files.start();
+        const QByteArray line(4096, '1');
+        for (int k = 0; k < 40 && files.problem().isEmpty(); ++k)
+            files.append(line.toStdString() + "\r\n");
+        QVERIFY(!files.problem().isEmpty());
+        const RecordingFiles::Saved saved = files.saveBeside(QByteArray(200000, '2'));
+        QVERIFY(!saved.problem.isEmpty());
+        QVERIFY(!QFile::exists(saved.path)); // no half file is left
+    }
+
+    void leftJournalsAreThoseNoRunningVelmoraWrites()
+    {
+        QTemporaryDir dir;
+        const auto leave = [&](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        leave("journal-2025-01-15-221405.txt", " 1 2  1 \r\n 3 4  1 \r\n 5");
+        leave("journal-2025-01-14-201000.txt", " 7 8  2 \r\n");
+        leave("tracking-2025-01-13-201000.txt", " 9 9  1 \r\n");
+        leave("journal-notes.txt", "not a journal\r\n");
+
+        RecordingFiles running(dir.path(), at(23, 0, 0));
+        running.start();
+        running.append(" 1 1  1 \r\n");
+        RecordingFiles next(dir.path(), at(23, 30, 0)); // another Velmora started meanwhile
+
+        {
+            const std::vector<LeftJournal> left = next.leftJournals();
+            QCOMPARE(left.size(), size_t(2)); // the running one is not offered
+            QCOMPARE(QFileInfo(left[0].path).fileName(), QString("journal-2025-01-14-201000.txt"));
+            QCOMPARE(left[1].content.samples, 2);
+            QVERIFY(left[1].content.cutLine);
+            QCOMPARE(left[1].started, (LocalTime{2025, 1, 15, 22, 14, 5}));
+            // While offered, no other Velmora offers it too.
+            QCOMPARE(running.leftJournals().size(), size_t(0));
+            QVERIFY(RecordingFiles::removeLeftJournal(left[0]));
+            QVERIFY(!QFile::exists(left[0].path + ".lock"));
+        }
+        running.close(); // ended without an answer: now it is left too
+        const std::vector<LeftJournal> left = next.leftJournals();
+        QCOMPARE(left.size(), size_t(2));
+        QCOMPARE(QFileInfo(left[1].path).fileName(), QString("journal-2025-01-15-230000.txt"));
+        QCOMPARE(left[1].content.text, std::string(" 1 1  1 \r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordingFilesTest)
+#include "recording_files_test.moc"

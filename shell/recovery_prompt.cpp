@@ -1,0 +1,78 @@
+#include "recovery_prompt.h"
+
+#include "save_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *parent)
+    : QDialog(parent), m_program(program), m_left(std::move(left))
+{
+    setWindowTitle("Unsaved Recording");
+    m_question = new QLabel(QString::fromStdString(recoveryQuestion(m_left.content.samples, m_left.started)), this);
+    m_question->setWordWrap(true);
+    m_question->setAccessibleName("Unsaved recording");
+    QFont font("MS Sans Serif");
+    font.setPointSizeF(9.6);
+    m_question->setFont(font);
+
+    const auto button = [this](const char *caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setAccessibleName(caption);
+        return b;
+    };
+    m_save = button("Save");
+    m_notNow = button("Not Now");
+    m_discard = button("Discard");
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, &RecoveryPrompt::Save_Click);
+    connect(m_notNow, &QPushButton::clicked, this, &RecoveryPrompt::NotNow_Click);
+    connect(m_discard, &QPushButton::clicked, this, &RecoveryPrompt::Discard_Click);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_notNow);
+    buttons->addStretch();
+    buttons->addWidget(m_discard);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_question);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+}
+
+void RecoveryPrompt::Save_Click()
+{
+    if (!saveTrackingData(this, m_program, m_left.content.text))
+        return; // dismissed or failed: the question stays
+    RecordingFiles::removeLeftJournal(m_left);
+    accept();
+}
+
+// Escape and the frame's close box are Not Now too: the samples stay for the next start.
+void RecoveryPrompt::NotNow_Click() { reject(); }
+
+void RecoveryPrompt::Discard_Click()
+{
+    RecordingFiles::removeLeftJournal(m_left);
+    accept();
+}
+
+void offerLeftRecordings(Program &program, QWidget *parent)
+{
+    if (!program.recordingFiles)
+        return;
+    for (LeftJournal &left : program.recordingFiles->leftJournals()) {
+        if (left.content.samples == 0) {
+            RecordingFiles::removeLeftJournal(left); // nothing to offer
+            continue;
+        }
+        RecoveryPrompt prompt(program, std::move(left), parent);
+        prompt.exec();
+    }
+}
+
+} // namespace velmora
