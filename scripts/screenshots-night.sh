@@ -10,7 +10,7 @@ out=docs/screenshots
 mkdir -p "$out"
 
 if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x960x24" "$0" "$@"
 fi
 
 source scripts/x11-windows.sh
@@ -37,7 +37,8 @@ sleep 1
 
 # Guide cycles of 0.3 s; from 12 s into the recording, 20 s without a star; the alarm after
 # 8 s of silence.
-build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
+# The recording's journal goes to a folder of its own: the program is stopped mid-recording.
+XDG_DATA_HOME="$kept/data" build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
 app=$!
 
 prompt=$(window "Run MaxIm")
@@ -46,13 +47,12 @@ click "$prompt" 288 150                        # Continue
 main=$(window "Velmora - Version")
 sleep 0.5
 
-# Setup: Enable Alert, Save; the dialog stays open beside the others.
+# Setup: Enable Alert, Save.
 click "$main" 25 10
 setup=$(window "Setup Parameters")
 click "$setup" 20 130
 click "$setup" 56 272
 sleep 0.3
-xdotool windowmove "$setup" 820 330
 
 click "$main" 108 300                          # Start Recording
 sleep 24                                       # 12 s of guiding, then 12 s of silence
@@ -65,6 +65,9 @@ kill -STOP "$app"                              # a gap longer than the sequence 
 sleep 6.5
 kill -CONT "$app"
 sleep 14                                       # the third sequence
+click "$main" 25 10                            # Setup again, beside the others
+setup=$(window "Setup Parameters")
+xdotool windowmove --sync "$setup" 10 612 2>/dev/null || true
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 0.5
 import -window root "$out/night-recording.png"
