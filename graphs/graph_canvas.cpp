@@ -55,7 +55,16 @@ void GraphCanvas::clear()
     m_lines.discard();
     m_image.fill(m_background);
     m_ops.clear();
+    m_dashes.restart();
     m_dirty = m_image.rect();
+}
+
+void GraphCanvas::setColours(QColor background, QColor textColour, bool night)
+{
+    finishPainting(); // the next text takes the new colour
+    m_background = background;
+    m_textColour = textColour;
+    m_night = night;
 }
 
 const QImage &GraphCanvas::image()
@@ -79,7 +88,15 @@ void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
     const QPointF from = m_lastEnd && m_lastEnd->x == x1 && m_lastEnd->y == y1 ? m_lastEnd->pixels : toPixels(x1, y1);
     const QPointF to = toPixels(x2, y2);
     m_lastEnd = End{x2, y2, to};
-    m_lines.line(from, to, qRgb(colour.r, colour.g, colour.b));
+    const LineStyle style = m_night ? nightLineStyle(colour) : LineStyle{colour};
+    const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
+    if (!style.dashed) {
+        m_lines.line(from, to, pixel);
+        return;
+    }
+    // The dashes go through the same fast drawer; beyond 4 pixels off the picture none shows.
+    m_dashes.line(from, to, QRectF(m_image.rect()).adjusted(-4, -4, 4, 4),
+                  [&](QPointF a, QPointF b) { m_lines.line(a, b, pixel); });
 }
 
 void GraphCanvas::text(float x, float y, const std::string &text)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dash_pattern.h"
 #include "drawing_surface.h"
+#include "night_graph.h"
 #include "span_line_drawer.h"
 
 #include <QColor>
@@ -37,6 +39,9 @@ public:
     void resize(QSize size);
     /// Erases the picture and the kept operations.
     void clear();
+    /// The colours of what is drawn from the next clear on: background, text and, at night,
+    /// every line through nightLineStyle. The kept operations keep the figure's colours.
+    void setColours(QColor background, QColor textColour, bool night);
 
     /// The picture, with every operation so far on it.
     const QImage &image();
@@ -71,6 +76,8 @@ private:
     QPainter m_painter;
     bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;
+    bool m_night = false;
+    DashPattern m_dashes; ///< the pattern of dashed curves (at night, the third sequence)
     QFont m_font;
     QFontMetricsF m_metrics;
     /// Widths of the texts drawn so far: a redraw draws the same few labels again, and

@@ -12,6 +12,18 @@ namespace velmora {
 
 namespace {
 
+QColor qColour(Rgb colour) { return QColor(colour.r, colour.g, colour.b); }
+
+/// The canvas's colours by day (the palette's) or at night. Read before night vision changes
+/// the palette, or after it gave the day's back.
+void setCanvasColours(GraphCanvas &canvas, bool night)
+{
+    if (night)
+        canvas.setColours(qColour(NightGraphBackground), qColour(NightGraphText), true);
+    else
+        canvas.setColours(graphBackgroundColour(), graphTextColour(), false);
+}
+
 constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
 } // namespace
@@ -26,6 +38,11 @@ GraphWindow::GraphWindow(Program &program, Graph graph)
     move(twipsToPixels(168), twipsToPixels(top));
     resize(twipsToPixels(11880), twipsToPixels(3600));
     m_canvas.resize(size());
+    if (program.nightVision.isOn()) {
+        setCanvasColours(m_canvas, true);
+        m_canvas.clear();
+    }
+    connect(&program.nightVision, &NightVision::switched, this, &GraphWindow::redrawInColours);
 }
 
 GraphScale &GraphWindow::settings() { return m_graph == Graph::X ? m_program.graphs.x : m_program.graphs.y; }
@@ -116,6 +133,15 @@ void GraphWindow::showRms(double rms)
 void GraphWindow::clearDrawing()
 {
     surface().clear();
+    showDrawn();
+}
+
+void GraphWindow::redrawInColours(bool night)
+{
+    setCanvasColours(m_canvas, night);
+    clearDrawing();
+    drawGraphFrame(surface(), settings().width);
+    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, settings().start, m_program.engine.sampleCount());
     showDrawn();
 }
 

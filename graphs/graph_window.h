@@ -37,6 +37,9 @@ public:
     void showRms(double rms);
     /// Erases the drawing.
     void clearDrawing();
+    /// Takes the day's or the night's colours and draws everything again in them, from the
+    /// samples: the set-up's grid and labels and the stored curve (scale and geometry stay).
+    void redrawInColours(bool night);
 
     /// Remembers this window's width, height, top and left.
     void rememberGeometry();

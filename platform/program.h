@@ -1,5 +1,6 @@
 #pragma once
 
+#include "night_vision.h"
 #include "recording_files.h"
 #include "services_qt.h"
 #include "tracking_engine.h"
@@ -38,6 +39,7 @@ struct Program {
     GraphState graphs;       ///< graph settings and window memory
     PollingTimer *pollingTimer = nullptr; ///< Timer1, once the main window exists
     RecordingFiles *recordingFiles = nullptr; ///< the journal and the night's files; set by VelmoraApp
+    NightVision nightVision; ///< red-only windows; the graphs redraw when it switches
 
     WindowHolder<Form1> form1;
     WindowHolder<Form2> form2;

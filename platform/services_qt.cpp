@@ -1,5 +1,7 @@
 #include "services_qt.h"
 
+#include "night_vision.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -22,8 +24,14 @@ void QtMessageBox::show(QWidget *parent, const QString &message, const QString &
 
 QString QtFileSaveDialog::choose(QWidget *parent, const SaveDialogRequest &request)
 {
+    NightIconProvider nightIcons; // outlives the dialog that may use it
     QFileDialog dialog(parent, request.title, request.initialFolder, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The desktop's own dialog would not follow night vision; Qt's draws in its colours.
+    if (nightVisionShown()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setIconProvider(&nightIcons);
+    }
     dialog.selectFile(request.defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

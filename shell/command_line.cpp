@@ -242,6 +242,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                   QStringLiteral("the simulator's random seed: the same seed gives the same run "
                                                  "(default: 1)"),
                                   QStringLiteral("N"));
+    const QCommandLineOption night(QStringLiteral("night"),
+                                   QStringLiteral("night vision: every window in dim reds on black (Ctrl+N "
+                                                  "switches it at any time; remembered for the next start)"));
     const QCommandLineOption alarm(QStringLiteral("no-data-alarm"),
                                    QStringLiteral("during a recording with alerts enabled, raise the alarm when no "
                                                   "guider measurement came for longer than this; 0 turns it off "
@@ -266,7 +269,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
                                   QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
     parser.addOptions(
-        {link, cycle, seed, serve, serveToken, axes, alarm, dropout,
+        {link, cycle, seed, serve, serveToken, axes, alarm, dropout, night,
          QCommandLineOption(reportNames[0],
                             QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
                                            "data file and exit (no window, no display needed)"),
@@ -306,6 +309,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
 
+    result.night = parser.isSet(night);
     if (const QString error = parseReport(parser, reportNames, result); !error.isEmpty())
         return fail(error);
     if (parser.isSet(link)) {

@@ -24,6 +24,7 @@ struct CommandLine {
     std::optional<ReportOptions> report; ///< --report: print the numbers and exit
     bool showHelp = false; ///< --help: print helpText and exit with status 0
     bool showVersion = false; ///< --version: print the version and exit with status 0
+    bool night = false; ///< --night: start in night vision
     QString helpText;   ///< the usage, every link with an example
     QString error;      ///< empty, or a bad option or value: print it and exit with status 2
 };

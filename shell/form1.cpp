@@ -2,6 +2,7 @@
 
 #include "graph_windows.h"
 #include "maxim_verify.h"
+#include "night_vision.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
@@ -36,6 +37,7 @@ Form1::Form1(Program &program) : m_program(program)
     m_statusRefresh.setInterval(1000);
     connect(&m_statusRefresh, &QTimer::timeout, this, &Form1::refreshLinkStatus);
     m_statusRefresh.start();
+    connect(&program.nightVision, &NightVision::switched, this, &Form1::refreshLinkStatus);
     program.pollingTimer = this;
 }
 
@@ -311,14 +313,14 @@ QString Form1::statusLineText() const
 void Form1::refreshLinkStatus()
 {
     m_linkStatus->setFullText(statusLineText());
-    // A plain, visible warning while no measurement comes.
+    // A plain, visible warning while no measurement comes; red only in night vision.
     const bool alarm = statusShowsAlarm();
-    if (m_linkStatus->property("alarm").toBool() != alarm) {
-        m_linkStatus->setProperty("alarm", alarm);
-        m_linkStatus->setStyleSheet(alarm ? "QLabel { color: white; background: #b00000; font-weight: bold; "
-                                            "padding: 1px 4px; }"
-                                          : QString());
-    }
+    const QString look = !alarm                          ? QString()
+                         : m_program.nightVision.isOn() ? nightWarningStyleSheet()
+                                                        : QStringLiteral("QLabel { color: white; background: #b00000; "
+                                                                         "font-weight: bold; padding: 1px 4px; }");
+    if (m_linkStatus->styleSheet() != look)
+        m_linkStatus->setStyleSheet(look);
 }
 
 void Form1::setLivePageText(const QString &text)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -60,6 +61,11 @@ int main(int argc, char *argv[])
 
     velmora::DBusNotifier notifier;
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
+    // Night vision as it was left, beside the settings file; --night switches it on.
+    QSettings remembered(velmora::programPath(services.folders.settings, "velmora.conf"), QSettings::IniFormat);
+    velmora.program().nightVision.rememberIn(&remembered);
+    if (commandLine.night)
+        velmora.program().nightVision.setOn(true);
     // The live page listens only when asked; failing to listen leaves the program running.
     std::unique_ptr<velmora::LivePage> livePage;
     QString livePageText;

@@ -1,6 +1,7 @@
 #include "recovery_prompt.h"
 
 #include "save_form.h"
+#include "twips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,7 @@ RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *pare
     m_question = new QLabel(QString::fromStdString(recoveryQuestion(m_left.content.samples, m_left.started)), this);
     m_question->setWordWrap(true);
     m_question->setAccessibleName("Unsaved recording");
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(9.6);
-    m_question->setFont(font);
+    m_question->setFont(sansSerif(9.6));
 
     const auto button = [this](const char *caption) {
         auto *b = new QPushButton(caption, this);

@@ -21,6 +21,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetu
     m_program.form1.setFactory([this] { return new Form1(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);
+    m_program.nightVision.installShortcut();
 }
 
 VelmoraApp::~VelmoraApp()

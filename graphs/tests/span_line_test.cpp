@@ -1,7 +1,9 @@
 // The fast line drawer against the straightforward one: the same pixels, on traces made to
 // find where they could part.
+#include "dash_pattern.h"
 #include "graph_canvas.h"
 #include "graph_figure.h"
+#include "night_graph.h"
 #include "span_line_drawer.h"
 #include "thick_line.h"
 
@@ -102,10 +104,14 @@ QString firstDifference(const QImage &a, const QImage &b)
 /// A canvas that keeps no operations, so a redraw may stop at the right edge as it does in
 /// the running program.
 struct PlainCanvas : GraphCanvas {
-    explicit PlainCanvas(QSize size) : GraphCanvas(Qt::white, Qt::black, QFont())
+    explicit PlainCanvas(QSize size, bool night = false) : GraphCanvas(Qt::white, Qt::black, QFont())
     {
         keepOperations(false);
         resize(size);
+        if (night) {
+            setColours(Qt::white, Qt::black, true);
+            clear();
+        }
     }
     ~PlainCanvas() override { keepOperations(true); }
 };
@@ -185,17 +191,23 @@ private slots:
     }
 
     /// A whole redraw on the canvas, which writes pending spans before texts and minute ticks
-    /// and stops at the right edge, against every operation replayed with the reference.
+    /// and stops at the right edge, against every operation replayed with the reference; at
+    /// night, in the night's reds, the third sequence's dashes cut by the same pattern.
     void canvasRedrawMatchesTheReplayedOperations_data()
     {
         QTest::addColumn<double>("graphWidth");
         QTest::addColumn<double>("height");
         QTest::addColumn<double>("start");
-        QTest::newRow("whole table") << 15000.0 << 2.0 << 1.0;
-        QTest::newRow("start-up scale") << 300.0 << 2.0 << 1.0;
-        QTest::newRow("latest rows") << 15000.0 << 2.0 << 14700.0;
-        QTest::newRow("fine height") << 2000.0 << 0.01 << 1.0;
-        QTest::newRow("coarse height, fractional start") << 900.0 << 1e6 << 3.5;
+        QTest::addColumn<bool>("night");
+        QTest::newRow("whole table") << 15000.0 << 2.0 << 1.0 << false;
+        QTest::newRow("start-up scale") << 300.0 << 2.0 << 1.0 << false;
+        QTest::newRow("latest rows") << 15000.0 << 2.0 << 14700.0 << false;
+        QTest::newRow("fine height") << 2000.0 << 0.01 << 1.0 << false;
+        QTest::newRow("coarse height, fractional start") << 900.0 << 1e6 << 3.5 << false;
+        QTest::newRow("night, whole table") << 15000.0 << 2.0 << 1.0 << true;
+        QTest::newRow("night, start-up scale") << 300.0 << 2.0 << 1.0 << true;
+        QTest::newRow("night, third sequence on screen") << 700.0 << 2.0 << 1300.0 << true;
+        QTest::newRow("night, fine height") << 2000.0 << 0.01 << 1.0 << true;
     }
 
     void canvasRedrawMatchesTheReplayedOperations()
@@ -203,6 +215,7 @@ private slots:
         QFETCH(double, graphWidth);
         QFETCH(double, height);
         QFETCH(double, start);
+        QFETCH(bool, night);
         SampleTable table;
         Random random(5);
         for (int r = 1; r <= SampleTable::Rows; ++r) {
@@ -214,7 +227,7 @@ private slots:
         const GraphScale settings{graphWidth, height, start};
         const QSize size(792, 240);
 
-        PlainCanvas canvas(size);
+        PlainCanvas canvas(size, night);
         canvas.setScale(setUpScale(settings));
         drawStoredRows(canvas, table, Graph::X, start, SampleTable::Rows);
 
@@ -223,14 +236,65 @@ private slots:
         drawStoredRows(ops, table, Graph::X, start, SampleTable::Rows);
         QImage expected(size, QImage::Format_RGB32);
         expected.fill(Qt::white);
-        for (const DrawOp &op : ops.ops)
-            drawThickLine(expected, canvas.toPixels(op.x1, op.y1), canvas.toPixels(op.x2, op.y2),
-                          qRgb(op.colour.r, op.colour.g, op.colour.b));
+        DashPattern dashes;
+        int dashedLines = 0;
+        for (const DrawOp &op : ops.ops) {
+            const LineStyle style = night ? nightLineStyle(op.colour) : LineStyle{op.colour};
+            const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
+            const QPointF from = canvas.toPixels(op.x1, op.y1), to = canvas.toPixels(op.x2, op.y2);
+            if (!style.dashed) {
+                drawThickLine(expected, from, to, pixel);
+                continue;
+            }
+            ++dashedLines;
+            dashes.line(from, to, QRectF(expected.rect()).adjusted(-4, -4, 4, 4),
+                        [&](QPointF a, QPointF b) { drawThickLine(expected, a, b, pixel); });
+        }
+        QCOMPARE(dashedLines > 0, night); // by day nothing is dashed; at night the third sequence
 
         QImage blank(size, QImage::Format_RGB32);
         blank.fill(Qt::white);
         QVERIFY(expected != blank); // something was drawn
         QVERIFY2(canvas.image() == expected, qPrintable(firstDifference(canvas.image(), expected)));
+    }
+
+    /// A curve drawn a bit at a time carries the dash pattern on: the same dashes as the whole
+    /// line at once, dashes of 11 pixels (8 along the line, widened by the brush) and gaps of
+    /// 4, and a far-off end costs no long walk and changes nothing on screen.
+    void dashesRunOnAlongACurve()
+    {
+        const QSize size(300, 40);
+        const QRectF area = QRectF(QRect(QPoint(), size)).adjusted(-4, -4, 4, 4);
+        const QRgb red = qRgb(176, 0, 0);
+        const auto draw = [&](const std::vector<std::pair<QPointF, QPointF>> &lines) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::black);
+            SpanLineDrawer drawer(image);
+            DashPattern dashes;
+            for (const auto &[from, to] : lines)
+                dashes.line(from, to, area, [&](QPointF a, QPointF b) { drawer.line(a, b, red); });
+            drawer.flush();
+            return image;
+        };
+        // Beyond the right edge, so that the picture's last dash is whole.
+        const QImage whole = draw({{QPointF(0.5, 10.5), QPointF(320.5, 10.5)}});
+        std::vector<std::pair<QPointF, QPointF>> bits;
+        for (int k = 0; k < 3200; ++k)
+            bits.push_back({QPointF(0.5 + k * 0.1, 10.5), QPointF(0.5 + (k + 1) * 0.1, 10.5)});
+        QVERIFY2(draw(bits) == whole, qPrintable(firstDifference(draw(bits), whole)));
+        QCOMPARE(draw({{QPointF(0.5, 10.5), QPointF(1e12, 10.5)}}), whole);
+
+        QString pattern, expected;
+        for (int x = 0; x < size.width(); ++x) {
+            pattern += whole.pixel(x, 10) == red ? '-' : ' ';
+            expected += (x + 1) % 15 < 11 ? '-' : ' ';
+        }
+        QCOMPARE(pattern, expected);
+
+        // A line that does not go on from the last one starts the pattern afresh.
+        const QImage twice = draw({{QPointF(0.5, 10.5), QPointF(5.5, 10.5)}, {QPointF(0.5, 30.5), QPointF(320.5, 30.5)}});
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(twice.pixel(x, 30), whole.pixel(x, 10));
     }
 };
 

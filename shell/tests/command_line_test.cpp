@@ -189,6 +189,19 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
 #endif
 }
 
+TEST(CommandLine, NightSwitchesNightVisionOnWithAnyLink)
+{
+    EXPECT_FALSE(parse({}).night);
+    for (const QStringList &arguments : {QStringList{"--night"}, QStringList{"--link", "phd2", "--night"},
+                                         QStringList{"-style", "fusion", "--night", "--seed", "2"}}) {
+        const CommandLine line = parse(arguments);
+        EXPECT_TRUE(line.night) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
+    }
+    EXPECT_FALSE(parse({"--night=yes"}).error.isEmpty()); // a switch takes no value
+    EXPECT_TRUE(parse({}).helpText.contains("--night"));
+}
+
 TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit)
 {
     const QStringList cases[] = {

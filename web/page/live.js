@@ -113,6 +113,51 @@
 
   function cssColour(packed) { return '#' + (packed >>> 0).toString(16).padStart(6, '0'); }
 
+  // ---- Night vision: black and dim pure reds only, as in the program's windows -----------
+  // The program's night reds for the figure's colours (graphs/core/night_graph.cpp; a test
+  // keeps the two tables alike): [day colour, night red, dashed].
+  const NightStyles = [
+    [0x640064, 176, false], // first guiding sequence
+    [0x0000ff, 104, false], // second
+    [0x00ff00, 176, true],  // third: as bright as the first, dashed
+    [0xc8c8c8, 48, false],  // grid
+    [0xff0080, 144, false], // minute tick
+  ];
+  const NightBrightest = 176;
+  const NightText = 'rgb(128, 0, 0)';
+  let night = false;
+
+  function lineStyle(packed) {
+    if (!night) return { colour: cssColour(packed), dashed: false };
+    const day = packed >>> 0;
+    const known = NightStyles.find((n) => n[0] === day);
+    let red;
+    if (known) {
+      red = known[1];
+    } else { // any other colour: a red as bright as its lightness
+      const r = (day >> 16) & 255, g = (day >> 8) & 255, b = day & 255;
+      const lightness = Math.floor((Math.max(r, g, b) + Math.min(r, g, b)) / 2);
+      red = Math.min(NightBrightest, Math.max(32, Math.floor(lightness * NightBrightest / 255)));
+    }
+    return { colour: 'rgb(' + red + ', 0, 0)', dashed: known ? known[2] : false };
+  }
+
+  function stroke(ctx, packed, ratio) {
+    const style = lineStyle(packed);
+    ctx.strokeStyle = style.colour;
+    ctx.setLineDash(style.dashed ? [8 * ratio, 7 * ratio] : []);
+  }
+
+  function setNight(on) {
+    night = on;
+    document.documentElement.classList.toggle('night', on);
+    $('night').setAttribute('aria-pressed', String(on));
+    try { localStorage.setItem('velmora-night', on ? '1' : '0'); } catch (e) { /* private mode */ }
+    drawGraphs(true);
+  }
+
+  $('night').addEventListener('click', () => setNight(!night));
+
   function drawGraph(canvas, g, values) {
     const ratio = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(canvas.clientWidth * ratio));
@@ -131,13 +176,13 @@
     ctx.lineCap = 'square';
     ctx.lineWidth = ratio;
     for (const [x1, y1, x2, y2, c] of g.lines) {
-      ctx.strokeStyle = cssColour(c);
+      stroke(ctx, c, ratio);
       ctx.beginPath();
       ctx.moveTo(px(x1), py(y1));
       ctx.lineTo(px(x2), py(y2));
       ctx.stroke();
     }
-    ctx.fillStyle = '#000';
+    ctx.fillStyle = night ? NightText : '#000';
     ctx.font = Math.round(11 * ratio) + 'px sans-serif';
     ctx.textBaseline = 'top';
     for (const [x, y, text] of g.texts) ctx.fillText(text, px(x), py(y));
@@ -149,7 +194,7 @@
     let k = 0;
     while (k < n) {
       const colour = samples.colour[k];
-      ctx.strokeStyle = cssColour(colour);
+      stroke(ctx, colour, ratio);
       ctx.beginPath();
       const startValue = k > 0 ? values[k - 1] : values[0];
       let open = startValue !== null && values[k] !== null;
@@ -162,7 +207,7 @@
       ctx.stroke();
     }
     // Minute ticks: a short line either side of zero at the sample's abscissa.
-    ctx.strokeStyle = cssColour(g.tick_colour);
+    stroke(ctx, g.tick_colour, ratio);
     ctx.beginPath();
     for (let r = 0; r < n; ++r) {
       if (!samples.tick[r]) continue;
@@ -192,6 +237,14 @@
   }
 
   window.addEventListener('resize', () => drawGraphs(true));
+
+  // Night vision as this device left it, or as the address asks (?night=1).
+  {
+    let remembered = null;
+    try { remembered = localStorage.getItem('velmora-night'); } catch (e) { /* private mode */ }
+    const asked = new URLSearchParams(location.search).get('night');
+    setNight(asked !== null ? asked === '1' : remembered === '1');
+  }
 
   // ---- Polling --------------------------------------------------------------------------------
 

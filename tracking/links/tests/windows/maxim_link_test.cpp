@@ -226,7 +226,8 @@ TEST(MaximLinkOutOfProcess, ServerThatDiesAndReturnsCostsOnlyTheGap)
             seen.push_back(link.statusText());
         }, seconds);
 
-        // Lost at the tick of step 10; tried again 1 s (four ticks) later, at step 14.
+        // The server exits at the tick of kExitStep and the link waits 1 s (four ticks here)
+        // before creating the object again: only those four ticks' measurements are missing.
         std::vector<std::array<float, 3>> rows;
         for (int k = 0; k < steps; ++k)
             if (k < fake::kExitStep || k >= fake::kExitStep + 4)

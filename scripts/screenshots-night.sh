@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Drives the real program in night vision on a virtual display (with a window manager, so the
+# windows have frames) during a simulated recording with alerts on, and writes into
+# docs/screenshots/: night-alarm.png (the main window during the no-measurement alarm) and
+# night-recording.png (the whole screen once three guiding sequences are drawn).
+# Run after the build (scripts/setup-debian.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=docs/screenshots
+mkdir -p "$out"
+
+if [ -z "${VELMORA_IN_XVFB:-}" ]; then
+  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x960x24" "$0" "$@"
+fi
+
+source scripts/x11-windows.sh
+
+# Night vision is remembered, and Setup's Save writes the settings, beside the program: what
+# was there is put back afterwards.
+kept=$(mktemp -d)
+for file in velmora.conf config.txt; do
+  [ -f "build/$file" ] && cp "build/$file" "$kept/"
+done
+restore() {
+  kill -CONT "${app:-}" 2>/dev/null || true
+  kill "${app:-}" "${wm:-}" 2>/dev/null || true
+  for file in velmora.conf config.txt; do
+    if [ -f "$kept/$file" ]; then cp "$kept/$file" "build/$file"; else rm -f "build/$file"; fi
+  done
+  rm -rf "$kept"
+}
+trap restore EXIT
+
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+# Guide cycles of 0.3 s; from 12 s into the recording, 20 s without a star; the alarm after
+# 8 s of silence.
+# The recording's journal goes to a folder of its own: the program is stopped mid-recording.
+XDG_DATA_HOME="$kept/data" build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
+app=$!
+
+prompt=$(window "Run MaxIm")
+sleep 0.3
+click "$prompt" 288 150                        # Continue
+main=$(window "Velmora - Version")
+sleep 0.5
+
+# Setup: Enable Alert, Save.
+click "$main" 25 10
+setup=$(window "Setup Parameters")
+click "$setup" 20 130
+click "$setup" 56 272
+sleep 0.3
+
+click "$main" 108 300                          # Start Recording
+sleep 24                                       # 12 s of guiding, then 12 s of silence
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
+import -frame -window "$main" "$out/night-alarm.png"
+
+sleep 14                                       # the star is back: the second sequence
+kill -STOP "$app"                              # a gap longer than the sequence delay (5 s)
+sleep 6.5
+kill -CONT "$app"
+sleep 14                                       # the third sequence
+click "$main" 25 10                            # Setup again, beside the others
+setup=$(window "Setup Parameters")
+xdotool windowmove --sync "$setup" 10 612 2>/dev/null || true
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
+import -window root "$out/night-recording.png"
+echo "screenshots in $out: night-alarm.png, night-recording.png"
