@@ -24,7 +24,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace velmora;
@@ -109,6 +111,17 @@ int main(int argc, char **argv)
         run.nextSample();
         run.form().Timer1_Timer();
         settle();
+    }
+
+    if (argc > 1 && std::string(argv[1]) == "--profile") {
+        // Only ticks with a new sample and their repaint, over and over, for a profiler.
+        const int ticks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
+        for (int k = 0; k < ticks; ++k) {
+            run.nextSample();
+            run.form().Timer1_Timer();
+            settle();
+        }
+        return 0;
     }
 
     std::vector<double> tick, withRepaint;
