@@ -3,6 +3,7 @@
 #include "graph_windows.h"
 #include "maxim_verify.h"
 #include "night_vision.h"
+#include "readout_box.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -47,20 +47,20 @@ Form1::~Form1()
         m_program.pollingTimer = nullptr;
 }
 
-QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
+ReadoutBox *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
 {
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
     label->setGeometry(labelRect);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12));
-    auto *box = new QLineEdit(client);
+    auto *box = new ReadoutBox(client);
     box->setObjectName(name);
     box->setGeometry(boxRect);
     box->setFont(sansSerif(pointSize, true));
     box->setAccessibleName(QString(caption).remove(':'));
     label->setBuddy(box);
-    m_boxes[which] = box;
+    m_boxes[size_t(which)] = box;
     return box;
 }
 
@@ -100,7 +100,7 @@ void Form1::buildControls()
          {std::tuple{Box::RmsAlert, "rmstext", "rms Alert Status:", twipsRect(120, 2160, 2292, 252), twipsRect(120, 2520, 2800, 444)},
           std::tuple{Box::StepAlert, "step_size", "Step Size Alert Status:", twipsRect(120, 3000, 2292, 252),
                      twipsRect(120, 3288, 2800, 444)}}) {
-        QLineEdit *status = addReadout(box, name, caption, label, field, 13.8);
+        ReadoutBox *status = addReadout(box, name, caption, label, field, 13.8);
         QPalette palette = status->palette();
         palette.setColor(QPalette::Text, QColor(0, 0, 128));
         status->setPalette(palette);
@@ -312,6 +312,20 @@ QString Form1::statusLineText() const
 
 void Form1::refreshLinkStatus()
 {
+    const TrackingEngine &engine = m_program.engine;
+    StatusSources now{m_program.link.statusText(),
+                      recording() ? engine.watchText() : std::string(),
+                      engine.guiderStateLine(),
+                      m_program.link.describe(),
+                      m_linkProblem,
+                      m_program.recordingFiles->problem(),
+                      m_recordingNote,
+                      recording(),
+                      statusShowsAlarm(),
+                      m_program.nightVision.isOn()};
+    if (m_statusShown == now)
+        return;
+    m_statusShown = std::move(now);
     m_linkStatus->setFullText(statusLineText());
     // A plain, visible warning while no measurement comes; red only in night vision.
     const bool alarm = statusShowsAlarm();

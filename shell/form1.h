@@ -6,14 +6,16 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include <map>
+#include <array>
+#include <optional>
+#include <string>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace velmora {
 
+class ReadoutBox;
 class StatusLabel;
 
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
@@ -44,7 +46,7 @@ public:
 
     void setPeriodMs(int periodMs) override { Timer1.setInterval(periodMs); }
 
-    QLineEdit *box(Box which) const { return m_boxes.at(which); }
+    ReadoutBox *box(Box which) const { return m_boxes[size_t(which)]; }
     QPushButton *startButton() const { return m_start; }
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
@@ -68,7 +70,7 @@ protected:
 
 private:
     void buildControls();
-    QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
+    ReadoutBox *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
     void rollOver();
@@ -76,13 +78,22 @@ private:
     Program &m_program;
     QTimer Timer1;
     QTimer m_statusRefresh;
-    std::map<Box, QLineEdit *> m_boxes;
+    std::array<ReadoutBox *, BoxCount> m_boxes{};
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
     StatusLabel *m_linkStatus = nullptr;
     QLabel *m_livePage = nullptr;
+    /// What the status line was last made of: ticks come five times a second, and the line
+    /// changes far less often.
+    struct StatusSources {
+        std::string link, watch, guider, linkName;
+        QString linkProblem, journalProblem, note;
+        bool recording = false, alarm = false, night = false;
+        bool operator==(const StatusSources &) const = default;
+    };
+    std::optional<StatusSources> m_statusShown;
     QString m_linkProblem;
     QString m_recordingNote;  ///< where the night's samples went
     QStringList m_savedTonight; ///< files saved automatically since Start Recording

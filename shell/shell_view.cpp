@@ -2,8 +2,7 @@
 
 #include "desktop_notifier.h"
 #include "form1.h"
-
-#include <QLineEdit>
+#include "readout_box.h"
 
 namespace velmora {
 
@@ -12,12 +11,16 @@ void ShellView::setText(Box box, const std::string &text)
     Form1 *form = program->form1.peek();
     if (!form)
         return;
-    // Most readouts keep their text from one tick to the next; setting it anew costs a
-    // relayout of the box.
-    QLineEdit *edit = form->box(box);
-    const QString next = QString::fromStdString(text);
-    if (edit->text() != next)
-        edit->setText(next);
+    if (m_textsOf != form) { // a new main window starts with empty boxes
+        m_texts = {};
+        m_textsOf = form;
+    }
+    std::string &last = m_texts[std::size_t(box)];
+    ReadoutBox *readout = form->box(box);
+    if (text == last && !readout->holdsTypedText())
+        return;
+    last = text;
+    readout->setText(QString::fromStdString(text));
 }
 
 void ShellView::linkStatus(const std::string &problem)

@@ -2,9 +2,15 @@
 
 #include "graphs_view.h"
 
+#include <QPointer>
+
+#include <array>
+#include <string>
+
 namespace velmora {
 
 class DesktopNotifier;
+class Form1;
 
 /// Routes the tick's effects to the main window's boxes and to the graph windows.
 class ShellView : public GraphsOnlyView {
@@ -16,6 +22,12 @@ public:
     void noDataAlarm(AlarmChange change, const std::string &text) override;
 
     DesktopNotifier *notifier = nullptr;
+
+private:
+    // The engine's last text for each box of this main window: most boxes keep theirs from
+    // one tick to the next, and an equal text needs no conversion and no widget call.
+    QPointer<Form1> m_textsOf;
+    std::array<std::string, BoxCount> m_texts;
 };
 
 } // namespace velmora

@@ -219,8 +219,8 @@ void TrackingEngine::takeMeasurement(float x, float y)
                                        m_track_data.at(i, SampleTable::YError),
                                        m_track_data.at(i, SampleTable::Sequence)));
 
-    m_view.setText(Box::XError, patternFormat(m_rec.x_val, "#.###"));
-    m_view.setText(Box::YError, patternFormat(m_rec.y_val, "#.###"));
+    m_view.setText(Box::XError, m_shownNumbers.text(Box::XError, m_rec.x_val, "#.###"));
+    m_view.setText(Box::YError, m_shownNumbers.text(Box::YError, m_rec.y_val, "#.###"));
 
     if (i == 1) {
         m_rec.minute_marks = 0;
@@ -327,8 +327,8 @@ void TrackingEngine::peaksAndSteps(Graph axis)
     // The errors arrive in single precision; their peaks and steps are read in it too, so a
     // tie such as 0.1235 rounds the way it reads.
     for (int k = 0; k < 5; ++k)
-        m_view.setText(box[k], patternFormat(float(values[k]), "#.###"));
-    m_view.setText(box[5], patternFormat(x ? m_stats.x_rms : m_stats.y_rms, "#.####"));
+        m_view.setText(box[k], m_shownNumbers.text(box[k], float(values[k]), "#.###"));
+    m_view.setText(box[5], m_shownNumbers.text(box[5], x ? m_stats.x_rms : m_stats.y_rms, "#.####"));
 }
 
 void TrackingEngine::minuteMark()
@@ -357,7 +357,7 @@ void TrackingEngine::showTemperature()
     const LinkRead r = m_link.get(dispid::Temperature);
     const std::optional<double> t = r ? toDouble(*r.value) : std::nullopt;
     // No temperature is shown as a blank box, never as a made-up 0.
-    m_view.setText(Box::Temperature, t ? patternFormat(*t, "##.#") : std::string());
+    m_view.setText(Box::Temperature, t ? m_shownNumbers.text(Box::Temperature, *t, "##.#") : std::string());
 }
 
 void TrackingEngine::setNoDataAlarm(NoDataAlarmSettings settings, std::string soundPath)

@@ -5,6 +5,7 @@
 #include "recording_journal.h"
 #include "sample_table.h"
 #include "services.h"
+#include "shown_numbers.h"
 #include "tracking_state.h"
 #include "tracking_view.h"
 
@@ -113,6 +114,7 @@ private:
     Clock &m_clock;
     SoundPlayer &m_sound;
     TrackingView &m_view;
+    ShownNumbers m_shownNumbers;
     NoJournal m_noJournal;
     RecordingJournal *m_journal = &m_noJournal;
     std::string m_rmsSound;

@@ -2,6 +2,7 @@
 
 #include "no_data_alarm.h"
 
+#include <cstddef>
 #include <string>
 
 namespace velmora {
@@ -13,6 +14,9 @@ enum class Box {
     YPeakPlus, YPeakMinus, YStepPlus, YStepMinus, YPeakToPeak, YRms,     // the same for Y
     RmsAlert, StepAlert                                                  // alert status texts
 };
+
+/// How many boxes there are; `size_t(box)` numbers them from 0.
+inline constexpr std::size_t BoxCount = std::size_t(Box::StepAlert) + 1;
 
 enum class Graph { X, Y };
 

@@ -6,6 +6,7 @@
 #include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
+#include "readout_box.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "tracking_data_file.h"
@@ -117,7 +118,7 @@ QStringList unnamedControls(QWidget *window)
 {
     QStringList unnamed;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w)
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w) && !qobject_cast<ReadoutBox *>(w)
             && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
             continue;
         if (!w->isVisibleTo(window))
@@ -166,7 +167,9 @@ private slots:
         QVERIFY(!form.endButton()->isEnabled());
         QVERIFY(!form.recording());
         QCOMPARE(form.timer().interval(), 200);
-        for (QLineEdit *box : form.findChildren<QLineEdit *>())
+        const QList<ReadoutBox *> boxes = form.findChildren<ReadoutBox *>();
+        QCOMPARE(boxes.size(), qsizetype(BoxCount));
+        for (ReadoutBox *box : boxes)
             QVERIFY2(box->text().isEmpty(), qPrintable(box->accessibleName()));
         QCOMPARE(run.link->accesses, (std::vector<int>{10, 33}));
     }
@@ -260,10 +263,19 @@ private slots:
         QCOMPARE(run.text(Box::RmsAlert), QString("Alert Off"));
         QCOMPARE(run.form().box(Box::RmsAlert)->palette().color(QPalette::Text), QColor(0, 0, 128));
 
-        // Text typed into a readout is overwritten by the next update.
-        run.form().box(Box::XError)->setText("typed");
+        // Text typed into a readout is overwritten by the next update, even where the engine's
+        // text stays the same.
+        for (const Box box : {Box::XError, Box::XPeakPlus}) {
+            ReadoutBox *readout = run.form().box(box);
+            const QString before = readout->text();
+            QTest::keyClicks(readout, "9z");
+            QCOMPARE(run.text(box), before + "9z");
+            run.form().exitButton()->setFocus(); // typing ends when the box loses the focus
+            QCOMPARE(run.text(box), before + "9z");
+        }
         run.measure(0.1, 0.1);
         QCOMPARE(run.text(Box::XError), QString(".1"));
+        QCOMPARE(run.text(Box::XPeakPlus), QString(".3"));
     }
 
     void alertSoundsComeFromTheDataFolder_data()
@@ -825,7 +837,7 @@ private slots:
         Run run;
         QVERIFY(run.start());
         for (QWidget *w : run.form().findChildren<QWidget *>()) {
-            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPushButton *>(w))
+            if (qobject_cast<ReadoutBox *>(w) || qobject_cast<QPushButton *>(w))
                 QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
         }
         QCOMPARE(run.form().box(Box::XError)->accessibleName(), QString("X Guider Error"));

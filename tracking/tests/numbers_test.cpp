@@ -1,4 +1,5 @@
 #include "numbers.h"
+#include "shown_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,32 @@ TEST(Numbers, RoundHalfEven)
     EXPECT_EQ(roundHalfEven(150.4), 150);
     EXPECT_EQ(roundHalfEven(-0.5), 0);
     EXPECT_EQ(roundHalfEven(-1.5), -2);
+}
+
+TEST(Numbers, ShownNumbersGiveWhatFormattingGives)
+{
+    // One box after another, as ticks would: repeated numbers, a float and a double of the
+    // same value (their texts differ), -0 after 0, another pattern, another box between.
+    const struct {
+        Box box;
+        double value;
+        bool single;
+        const char *pattern;
+    } calls[] = {
+        {Box::XPeakPlus, 0.1235, true, "#.###"},  {Box::XPeakPlus, 0.1235, true, "#.###"},
+        {Box::XPeakPlus, 0.1235, false, "#.###"}, {Box::XPeakPlus, 0.1236, true, "#.###"},
+        {Box::XRms, 0.12345, false, "#.####"},    {Box::XPeakPlus, 0.1236, true, "#.###"},
+        {Box::XPeakPlus, 0.0, true, "#.###"},     {Box::XPeakPlus, -0.0, true, "#.###"},
+        {Box::XPeakPlus, -0.0, true, "#.####"},   {Box::XRms, 0.12345, false, "#.###"},
+        {Box::Temperature, -12.25, false, "##.#"}, {Box::Temperature, -12.25, false, "##.#"},
+        {Box::XRms, std::numeric_limits<double>::quiet_NaN(), false, "#.####"},
+    };
+    ShownNumbers shown;
+    for (const auto &c : calls) {
+        const std::string expected =
+            c.single ? patternFormat(float(c.value), c.pattern) : patternFormat(c.value, c.pattern);
+        const std::string &text =
+            c.single ? shown.text(c.box, float(c.value), c.pattern) : shown.text(c.box, c.value, c.pattern);
+        EXPECT_EQ(text, expected) << c.value << (c.single ? "f " : " ") << c.pattern;
+    }
 }

@@ -1,0 +1,377 @@
+#include "readout_box.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLine>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+// A line edit's text stands this far inside its contents rectangle.
+constexpr int HorizontalMargin = 2;
+
+/// What a screen reader sees of a readout: an editable text with its caption as the name and
+/// its text as the value, read through the text interface.
+class ReadoutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReadoutAccessible(ReadoutBox *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    ReadoutBox *box() const { return static_cast<ReadoutBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.selectableText = true;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text interface: the whole text, no selection, the cursor at its start.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = box()->text();
+        if (startOffset < 0 || endOffset < startOffset || startOffset > all.size())
+            return QString();
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(box()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QRect local = box()->characterRect(offset);
+        return local.isNull() ? QRect() : QRect(box()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override { return box()->offsetAt(box()->mapFromGlobal(point)); }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+};
+
+QAccessibleInterface *readoutAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ReadoutBox::staticMetaObject.className()) && object && object->isWidgetType())
+        return new ReadoutAccessible(static_cast<ReadoutBox *>(object));
+    return nullptr;
+}
+
+/// What the box stands on: the background of the nearest parent that paints one.
+QBrush background(const QWidget *box)
+{
+    for (const QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow() || w->autoFillBackground())
+            return w->palette().brush(w->backgroundRole());
+    }
+    return box->palette().brush(QPalette::Window);
+}
+
+/// Typing starts with a key that makes or removes a character.
+bool startsTyping(const QKeyEvent &key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    return !key.text().isEmpty() && key.text().front().isPrint();
+}
+
+} // namespace
+
+ReadoutBox::ReadoutBox(QWidget *parent) : QWidget(parent)
+{
+    static const bool accessible = (QAccessible::installFactory(readoutAccessible), true);
+    (void)accessible;
+    // Every pixel is painted here, so a new text repaints nothing beneath the box.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::IBeamCursor);
+    m_layout.setCacheEnabled(true);
+}
+
+void ReadoutBox::setText(const QString &text)
+{
+    if (m_editor) {
+        // The update replaces what the user typed; the user may go on typing.
+        if (m_editor->text() != text)
+            m_editor->setText(text);
+        m_text = text;
+        return;
+    }
+    m_typed = false;
+    if (text == m_text)
+        return;
+    const QString before = std::exchange(m_text, text);
+    m_layoutStale = true;
+    update(textArea());
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString ReadoutBox::text() const { return m_editor ? m_editor->text() : m_text; }
+
+QLineEdit *ReadoutBox::editor() const { return m_editor; }
+
+void ReadoutBox::copy() const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_text);
+}
+
+QStyleOptionFrame ReadoutBox::panelOption() const
+{
+    // As a line edit with a frame describes itself to the style.
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.rect = contentsRect();
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+QRect ReadoutBox::textArea() const
+{
+    if (m_areaStale) {
+        const QStyleOptionFrame option = panelOption();
+        m_textArea = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        m_areaStale = false;
+    }
+    return m_textArea;
+}
+
+const QTextLayout &ReadoutBox::layout() const
+{
+    if (m_layoutStale) {
+        // As a line edit lays out its text: one line, trailing spaces kept, the direction
+        // taken from the text; characters that would show as boxes become spaces.
+        QString shown = m_text;
+        for (QChar &c : shown) {
+            if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+                c = QLatin1Char(' ');
+        }
+        m_layout.setFont(font());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        m_layout.setTextOption(option);
+        m_layout.setText(shown);
+        m_layout.beginLayout();
+        m_layout.createLine();
+        m_layout.endLayout();
+        m_layoutStale = false;
+    }
+    return m_layout;
+}
+
+QPointF ReadoutBox::textOrigin() const
+{
+    // The place a line edit gives its text, vertically centred, after setting it (so with
+    // the cursor at its end).
+    const QRect area = textArea();
+    const QFontMetrics metrics = fontMetrics();
+    const QTextLine line = layout().lineAt(0);
+    const QRect lineRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
+                         area.width() - 2 * HorizontalMargin, metrics.height());
+    const int used = qRound(line.naturalTextWidth()) + 1;
+    const int cursorX = qRound(line.cursorToX(int(m_text.size())));
+    int scroll = 0;
+    if (used <= lineRect.width()) {
+        // A number reads left to right even in a right-to-left window, as in a line edit.
+        const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        if (QStyle::visualAlignment(direction, Qt::AlignLeading) & Qt::AlignRight)
+            scroll = used - lineRect.width() + 1;
+    } else if (cursorX >= lineRect.width()) {
+        scroll = cursorX - lineRect.width() + 1;
+    } else if (cursorX < 0) {
+        scroll = cursorX;
+    }
+    return lineRect.topLeft() - QPoint(scroll, qRound(line.ascent()) - metrics.ascent());
+}
+
+QRect ReadoutBox::characterRect(int offset) const
+{
+    if (offset < 0 || offset >= m_text.size())
+        return QRect();
+    const QTextLine line = layout().lineAt(0);
+    const QPointF origin = textOrigin();
+    const qreal left = line.cursorToX(offset);
+    const qreal right = line.cursorToX(offset + 1);
+    return QRectF(origin.x() + std::min(left, right), origin.y(), std::abs(right - left), line.height()).toAlignedRect();
+}
+
+int ReadoutBox::offsetAt(QPoint point) const
+{
+    if (m_text.isEmpty() || !rect().contains(point))
+        return -1;
+    const int offset = layout().lineAt(0).xToCursor(point.x() - textOrigin().x(), QTextLine::CursorOnCharacter);
+    return std::clamp(offset, 0, int(m_text.size()) - 1);
+}
+
+const QPixmap &ReadoutBox::panel(const QStyleOptionFrame &option)
+{
+    const PanelKey key{size(), int(option.state), option.palette.cacheKey(), style(), devicePixelRatioF()};
+    if (key == m_panelKey && !m_panel.isNull())
+        return m_panel;
+    m_panelKey = key;
+    m_panel = QPixmap(size() * key.pixelRatio);
+    m_panel.setDevicePixelRatio(key.pixelRatio);
+    QPainter painter(&m_panel);
+    painter.fillRect(rect(), background(this));
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    return m_panel;
+}
+
+void ReadoutBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QStyleOptionFrame option = panelOption();
+    const QRect dirty = event->rect();
+    const qreal ratio = devicePixelRatioF();
+    painter.drawPixmap(QRectF(dirty), panel(option),
+                       QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
+    if (m_text.isEmpty() || m_editor)
+        return;
+    const QRect area = textArea();
+    if (!dirty.intersects(area))
+        return;
+    painter.setClipRect(area);
+    painter.setPen(palette().text().color());
+    layout().draw(&painter, textOrigin(), {}, area);
+}
+
+bool ReadoutBox::event(QEvent *event)
+{
+    // Ctrl+C copies here, before any shortcut of the window takes it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ReadoutBox::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+        m_panel = QPixmap(); // a new style sheet may keep the style object
+        m_areaStale = m_layoutStale = true;
+        break;
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+        m_areaStale = m_layoutStale = true;
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void ReadoutBox::resizeEvent(QResizeEvent *event)
+{
+    m_areaStale = true;
+    QWidget::resizeEvent(event);
+}
+
+void ReadoutBox::keyPressEvent(QKeyEvent *event)
+{
+    if (m_editor) {
+        QCoreApplication::sendEvent(m_editor, event);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (startsTyping(*event)) {
+        openEditor();
+        QCoreApplication::sendEvent(m_editor, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReadoutBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyText = menu->addAction(tr("&Copy"), this, &ReadoutBox::copy);
+    copyText->setShortcut(QKeySequence::Copy); // shown as a hint; the box handles the key itself
+    copyText->setEnabled(!m_text.isEmpty());
+    menu->popup(event->globalPos());
+}
+
+void ReadoutBox::openEditor()
+{
+    m_typed = true;
+    m_editor = new QLineEdit(m_text, this);
+    m_editor->setAccessibleName(accessibleName());
+    m_editor->setGeometry(rect());
+    m_editor->installEventFilter(this);
+    m_editor->show();
+    setFocusProxy(m_editor); // the box's focus moves to the editor, next in the tab order
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void ReadoutBox::closeEditor()
+{
+    // What was typed stays on show until the next setText.
+    QLineEdit *editor = m_editor;
+    m_editor = nullptr;
+    m_text = editor->text();
+    m_layoutStale = true;
+    setFocusProxy(nullptr);
+    editor->removeEventFilter(this);
+    editor->hide();
+    editor->deleteLater();
+    update();
+}
+
+bool ReadoutBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // Another window or a popup (the editor's own menu) taking the focus ends no typing.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            closeEditor();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velmora

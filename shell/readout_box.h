@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTextLayout>
+#include <QWidget>
+
+class QLineEdit;
+class QStyleOptionFrame;
+
+namespace velmora {
+
+/// A readout of the main window. It looks like the style's single-line text box showing the
+/// same text at the same place, but a new text costs only the repaint of its text area: the
+/// panel and frame come from a cached picture, and the box is opaque, so nothing beneath it
+/// repaints.
+///
+/// It stays a text box for the user: Tab reaches it, Ctrl+C and the context menu's Copy copy
+/// its text, a screen reader reads its caption and text, and typing opens a line edit over it
+/// (nothing reads what was typed; the next setText replaces it).
+class ReadoutBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReadoutBox(QWidget *parent = nullptr);
+
+    /// What the box shows (while the user types, what was typed).
+    QString text() const;
+    /// Shows `text`; the text already shown does nothing, unless the user typed over it.
+    void setText(const QString &text);
+    /// True from the user's first keystroke in the box until the next setText.
+    bool holdsTypedText() const { return m_typed; }
+    /// The line edit that takes the user's typing, while it is open.
+    QLineEdit *editor() const;
+
+    /// Puts the whole text on the clipboard.
+    void copy() const;
+
+    /// Where the text is drawn, in the box's coordinates: what a new text repaints.
+    QRect textArea() const;
+    /// Where the character at `offset` is drawn, in the box's coordinates.
+    QRect characterRect(int offset) const;
+    /// The character at a point of the box, or -1.
+    int offsetAt(QPoint point) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QStyleOptionFrame panelOption() const;
+    /// The panel and frame as the style draws a line edit's, over what lies beneath the box.
+    const QPixmap &panel(const QStyleOptionFrame &option);
+    /// The text laid out as a line edit lays it out, and where its top-left corner goes.
+    const QTextLayout &layout() const;
+    QPointF textOrigin() const;
+    void openEditor();
+    void closeEditor();
+
+    QString m_text;
+    bool m_typed = false;
+    QPointer<QLineEdit> m_editor;
+
+    QPixmap m_panel;
+    struct PanelKey {
+        QSize size;
+        int state = 0;
+        qint64 palette = 0;
+        const void *style = nullptr;
+        qreal pixelRatio = 0;
+        bool operator==(const PanelKey &) const = default;
+    } m_panelKey;
+
+    mutable QTextLayout m_layout;
+    mutable bool m_layoutStale = true;
+    mutable QRect m_textArea;
+    mutable bool m_areaStale = true;
+};
+
+} // namespace velmora

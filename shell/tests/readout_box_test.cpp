@@ -1,0 +1,326 @@
+#include "night_vision.h"
+#include "readout_box.h"
+#include "twips.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QtTest>
+
+using namespace velmora;
+
+namespace {
+
+/// A window with a line edit and a readout of the same size, font and palette, one below
+/// the other, so both can be photographed over the same background.
+struct Pair {
+    QWidget window;
+    QLineEdit *edit = new QLineEdit(&window);
+    ReadoutBox *box = new ReadoutBox(&window);
+
+    Pair(QSize size, const QFont &font, const QString &text, const QColor &textColour = QColor())
+    {
+        window.resize(size.width() + 20, 2 * size.height() + 30);
+        edit->setGeometry(QRect(QPoint(10, 10), size));
+        box->setGeometry(QRect(QPoint(10, size.height() + 20), size));
+        for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(box)}) {
+            w->setFont(font);
+            if (textColour.isValid()) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::Text, textColour);
+                w->setPalette(palette);
+            }
+        }
+        edit->setText(text);
+        box->setText(text);
+        window.show();
+        QCoreApplication::processEvents();
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus(); // the window's first box took it
+        QCoreApplication::processEvents();
+    }
+
+    /// The window's pixels where a widget stands, the background beneath it included.
+    QImage picture(QWidget *w) { return window.grab(w->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+/// Where two pictures differ: the first such pixel and how many, or an empty text.
+QString difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    int count = 0;
+    QString first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) == b.pixel(x, y))
+                continue;
+            if (count++ == 0)
+                first = QStringLiteral("(%1, %2): %3 against %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
+        }
+    }
+    return count ? QStringLiteral("%1 pixels differ, first %2").arg(count).arg(first) : QString();
+}
+
+/// The paint events a widget receives.
+struct PaintLog : QObject {
+    QRegion painted;
+    int events = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+std::vector<QString> updatedTexts;
+void recordTextUpdates(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextUpdated)
+        updatedTexts.push_back(static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted());
+}
+
+} // namespace
+
+class ReadoutBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setCursorFlashTime(0); }
+
+    void looksLikeALineEdit_data()
+    {
+        QTest::addColumn<bool>("night");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("reverse");
+        // The main window's boxes: 12 points in 1500 or 900 twips, the status boxes 13.8 in
+        // navy; empty, negative, rms, status texts, one too long for its box; right to left.
+        const struct {
+            const char *name;
+            double points;
+            const char *text;
+            QColor colour;
+            bool reverse;
+        } cases[] = {
+            {"empty", 12, "", {}, false},
+            {"error", 12, "-.437", {}, false},
+            {"rms", 12, ".3536", {}, false},
+            {"temperature", 12, "12.3", {}, false},
+            {"zero", 12, ".", {}, false},
+            {"status", 13.8, "Alert Off", QColor(0, 0, 128), false},
+            {"alert", 13.8, "rms Y Error", QColor(0, 0, 128), false},
+            {"too long", 12, "-1234.567 and more than fits", {}, false},
+            {"right to left", 12, "-.437", {}, true},
+        };
+        for (const bool night : {false, true}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", night ? "night" : "day", c.name)
+                    << night << c.points << QString(c.text) << c.colour << c.reverse;
+        }
+    }
+
+    void looksLikeALineEdit()
+    {
+        QFETCH(bool, night);
+        QFETCH(double, points);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(bool, reverse);
+        NightVision nightVision;
+        nightVision.setOn(night);
+        if (reverse)
+            QApplication::setLayoutDirection(Qt::RightToLeft);
+        const QSize size = points == 12 ? twipsRect(0, 0, 900, 396).size() : twipsRect(0, 0, 2800, 444).size();
+        Pair pair(size, sansSerif(points, true), text, colour);
+        const QImage edit = pair.picture(pair.edit);
+        const QImage box = pair.picture(pair.box);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        if (qEnvironmentVariableIsSet("VELMORA_READOUT_DUMP")) {
+            const QString name = QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+            box.save(QDir(qEnvironmentVariable("VELMORA_READOUT_DUMP")).filePath(name + "-readout.png"));
+            edit.save(QDir(qEnvironmentVariable("VELMORA_READOUT_DUMP")).filePath(name + "-line-edit.png"));
+        }
+        QVERIFY2(difference(box, edit).isEmpty(), qPrintable(difference(box, edit)));
+        // A picture that shows the text, so equal pictures mean something.
+        if (!text.isEmpty())
+            QVERIFY(box != Pair(size, sansSerif(points, true), QString()).picture(pair.box));
+    }
+
+    void aNewTextRepaintsOnlyItsTextArea()
+    {
+        Pair pair(QSize(100, 26), sansSerif(12, true), ".25");
+        PaintLog box, window;
+        pair.box->installEventFilter(&box);
+        pair.window.installEventFilter(&window);
+
+        pair.box->setText("-.5");
+        QCoreApplication::processEvents();
+        QCOMPARE(box.events, 1);
+        QVERIFY(!box.painted.isEmpty());
+        QVERIFY(QRegion(pair.box->textArea()).contains(box.painted.boundingRect()));
+        QCOMPARE(window.events, 0); // nothing beneath the box repaints
+
+        pair.box->setText("-.5");
+        QCoreApplication::processEvents();
+        QCOMPARE(box.events, 1); // the same text again: nothing to do
+        QVERIFY(pair.picture(pair.box) == Pair(QSize(100, 26), sansSerif(12, true), "-.5").picture(pair.box));
+    }
+
+    void theFrameFollowsFocusPaletteAndSize()
+    {
+        Pair pair(QSize(100, 26), sansSerif(12, true), ".25");
+        pair.edit->setReadOnly(true); // a focused line edit that draws no text cursor
+        QApplication::setActiveWindow(&pair.window);
+        QVERIFY(QTest::qWaitForWindowActive(&pair.window));
+        const QImage unfocused = pair.picture(pair.box);
+
+        pair.box->setFocus();
+        const QImage focused = pair.picture(pair.box);
+        QVERIFY(focused != unfocused);
+        pair.edit->setFocus();
+        QVERIFY(pair.picture(pair.box) == unfocused);
+        const QImage editFocused = pair.picture(pair.edit);
+        QVERIFY2(difference(focused, editFocused).isEmpty(), qPrintable(difference(focused, editFocused)));
+
+        QPalette palette = pair.box->palette();
+        palette.setColor(QPalette::Base, Qt::yellow);
+        pair.box->setPalette(palette);
+        pair.edit->setPalette(palette);
+        QCoreApplication::processEvents();
+        QVERIFY(pair.picture(pair.box).pixel(50, 13) == QColor(Qt::yellow).rgb());
+        pair.edit->clearFocus();
+        QVERIFY2(difference(pair.picture(pair.box), pair.picture(pair.edit)).isEmpty(), "palette");
+
+        pair.box->resize(140, 30);
+        pair.edit->resize(140, 30);
+        QCoreApplication::processEvents();
+        QVERIFY2(difference(pair.picture(pair.box), pair.picture(pair.edit)).isEmpty(), "size");
+    }
+
+    void tabReachesItAndCopyTakesItsText()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *box = new ReadoutBox(&window);
+        auto *after = new QLineEdit(&window);
+        box->setGeometry(0, 30, 100, 26);
+        after->move(0, 60);
+        box->setText("-.437");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+
+        QApplication::clipboard()->setText("something else");
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("-.437"));
+        QCOMPARE(box->text(), QString("-.437"));
+        QVERIFY(!box->editor()); // copying is not typing
+
+        QApplication::clipboard()->setText("something else");
+        QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(box, &menuRequest);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.front()->text().remove('&'), QString("Copy"));
+        actions.front()->trigger();
+        menu->close();
+        QCOMPARE(QApplication::clipboard()->text(), QString("-.437"));
+
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+    }
+
+    void typingOpensALineEditUntilTheFocusLeaves()
+    {
+        QWidget window;
+        auto *box = new ReadoutBox(&window);
+        auto *other = new QLineEdit(&window);
+        box->setGeometry(0, 0, 100, 26);
+        other->move(0, 40);
+        box->setAccessibleName("X rms");
+        box->setText(".25");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+
+        QTest::keyClicks(box, "7x");
+        QVERIFY(box->editor());
+        QCOMPARE(QApplication::focusWidget(), box->editor());
+        QCOMPARE(box->editor()->text(), QString(".257x"));
+        QCOMPARE(box->editor()->geometry(), box->rect());
+        QCOMPARE(box->editor()->accessibleName(), QString("X rms"));
+        QVERIFY(box->holdsTypedText());
+
+        // An update overwrites what was typed, while typing and after.
+        box->setText(".3");
+        QCOMPARE(box->editor()->text(), QString(".3"));
+        QTest::keyClick(box->editor(), Qt::Key_Backspace);
+        other->setFocus();
+        QVERIFY(!box->editor());
+        QCOMPARE(box->text(), QString("."));
+        QVERIFY(box->holdsTypedText());
+        box->setText(".3");
+        QCOMPARE(box->text(), QString(".3"));
+        QVERIFY(!box->holdsTypedText());
+    }
+
+    void aScreenReaderReadsCaptionAndText()
+    {
+        QWidget window;
+        auto *box = new ReadoutBox(&window);
+        box->setGeometry(0, 0, 100, 26);
+        box->setAccessibleName("X Guider Error");
+        box->setText("-.437");
+        window.show();
+        QCoreApplication::processEvents();
+
+        QAccessibleInterface *readout = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(readout);
+        QCOMPARE(readout->role(), QAccessible::EditableText);
+        QCOMPARE(readout->text(QAccessible::Name), QString("X Guider Error"));
+        QCOMPARE(readout->text(QAccessible::Value), QString("-.437"));
+        QVERIFY(readout->state().focusable);
+        QAccessibleTextInterface *text = readout->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 5);
+        QCOMPARE(text->text(0, 5), QString("-.437"));
+        QCOMPARE(text->text(1, 3), QString(".4"));
+        const QRect second = text->characterRect(1);
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second.left() > text->characterRect(0).left());
+        QCOMPARE(text->offsetAtPoint(second.center()), 1);
+
+        // A new text is announced, once, while a screen reader listens.
+        updatedTexts.clear();
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordTextUpdates);
+        QAccessible::setActive(true);
+        box->setText(".1");
+        box->setText(".1");
+        QAccessible::setActive(false);
+        box->setText("-.2");
+        QAccessible::installUpdateHandler(previous);
+        QCOMPARE(updatedTexts, std::vector<QString>{".1"});
+        QCOMPARE(readout->text(QAccessible::Value), QString("-.2"));
+    }
+};
+
+QTEST_MAIN(ReadoutBoxTest)
+#include "readout_box_test.moc"
