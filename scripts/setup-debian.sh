@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool openbox imagemagick x11-utils pulseaudio pulseaudio-utils sox espeak-ng
   # Desktop notifications: a private session bus for their test.
   dbus-daemon
+  # The readouts' accessibility test: the accessibility bus a screen reader listens on.
+  at-spi2-core
   # The Windows build of the core and the Windows link (scripts/build-windows.sh), tested under Wine.
   g++-mingw-w64-x86-64-posix wine64
   # Installing and packaging: the manual page, the Debian package and its checks.

@@ -119,7 +119,7 @@ ReadoutBox::ReadoutBox(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
-    m_layout.setCacheEnabled(true);
+    m_layout.setCacheEnabled(true); // as a line edit's: the glyphs are kept for the repaints
 }
 
 void ReadoutBox::setText(const QString &text)
@@ -135,7 +135,7 @@ void ReadoutBox::setText(const QString &text)
     if (text == m_text)
         return;
     const QString before = std::exchange(m_text, text);
-    m_layoutStale = true;
+    m_textStale = true;
     update(textArea());
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
@@ -176,37 +176,32 @@ QRect ReadoutBox::textArea() const
     return m_textArea;
 }
 
-const QTextLayout &ReadoutBox::layout() const
+void ReadoutBox::layOutText() const
 {
-    if (m_layoutStale) {
-        // As a line edit lays out its text: one line, trailing spaces kept, the direction
-        // taken from the text; characters that would show as boxes become spaces.
-        QString shown = m_text;
-        for (QChar &c : shown) {
-            if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
-                c = QLatin1Char(' ');
-        }
-        m_layout.setFont(font());
-        QTextOption option;
-        option.setTextDirection(Qt::LayoutDirectionAuto);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        m_layout.setTextOption(option);
-        m_layout.setText(shown);
-        m_layout.beginLayout();
-        m_layout.createLine();
-        m_layout.endLayout();
-        m_layoutStale = false;
+    if (!m_textStale)
+        return;
+    m_textStale = false;
+    // As a line edit lays out its text: one line, trailing spaces kept, the direction taken
+    // from the text; characters that would show as boxes become spaces.
+    QString shown = m_text;
+    for (QChar &c : shown) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+            c = QLatin1Char(' ');
     }
-    return m_layout;
-}
+    m_layout.setFont(font());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout.setTextOption(option);
+    m_layout.setText(shown);
+    m_layout.beginLayout();
+    const QTextLine line = m_layout.createLine();
+    m_layout.endLayout();
 
-QPointF ReadoutBox::textOrigin() const
-{
-    // The place a line edit gives its text, vertically centred, after setting it (so with
-    // the cursor at its end).
+    // Where a line edit puts it after setting it (so with the cursor at its end): vertically
+    // centred, scrolled so that the end shows when it is too long.
     const QRect area = textArea();
     const QFontMetrics metrics = fontMetrics();
-    const QTextLine line = layout().lineAt(0);
     const QRect lineRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
                          area.width() - 2 * HorizontalMargin, metrics.height());
     const int used = qRound(line.naturalTextWidth()) + 1;
@@ -222,36 +217,39 @@ QPointF ReadoutBox::textOrigin() const
     } else if (cursorX < 0) {
         scroll = cursorX;
     }
-    return lineRect.topLeft() - QPoint(scroll, qRound(line.ascent()) - metrics.ascent());
+    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(line.ascent()) - metrics.ascent());
 }
 
 QRect ReadoutBox::characterRect(int offset) const
 {
     if (offset < 0 || offset >= m_text.size())
         return QRect();
-    const QTextLine line = layout().lineAt(0);
-    const QPointF origin = textOrigin();
+    layOutText();
+    const QTextLine line = m_layout.lineAt(0);
     const qreal left = line.cursorToX(offset);
     const qreal right = line.cursorToX(offset + 1);
-    return QRectF(origin.x() + std::min(left, right), origin.y(), std::abs(right - left), line.height()).toAlignedRect();
+    return QRectF(m_textOrigin.x() + std::min(left, right), m_textOrigin.y(), std::abs(right - left), line.height())
+        .toAlignedRect();
 }
 
 int ReadoutBox::offsetAt(QPoint point) const
 {
     if (m_text.isEmpty() || !rect().contains(point))
         return -1;
-    const int offset = layout().lineAt(0).xToCursor(point.x() - textOrigin().x(), QTextLine::CursorOnCharacter);
+    layOutText();
+    const int offset = m_layout.lineAt(0).xToCursor(point.x() - m_textOrigin.x(), QTextLine::CursorOnCharacter);
     return std::clamp(offset, 0, int(m_text.size()) - 1);
 }
 
-const QPixmap &ReadoutBox::panel(const QStyleOptionFrame &option)
+const QPixmap &ReadoutBox::panel()
 {
-    const PanelKey key{size(), int(option.state), option.palette.cacheKey(), style(), devicePixelRatioF()};
-    if (key == m_panelKey && !m_panel.isNull())
+    const qreal ratio = devicePixelRatioF();
+    if (!m_panelStale && ratio == m_panel.devicePixelRatio())
         return m_panel;
-    m_panelKey = key;
-    m_panel = QPixmap(size() * key.pixelRatio);
-    m_panel.setDevicePixelRatio(key.pixelRatio);
+    m_panelStale = false;
+    const QStyleOptionFrame option = panelOption();
+    m_panel = QPixmap(size() * ratio);
+    m_panel.setDevicePixelRatio(ratio);
     QPainter painter(&m_panel);
     painter.fillRect(rect(), background(this));
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
@@ -261,52 +259,56 @@ const QPixmap &ReadoutBox::panel(const QStyleOptionFrame &option)
 void ReadoutBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QStyleOptionFrame option = panelOption();
     const QRect dirty = event->rect();
-    const qreal ratio = devicePixelRatioF();
-    painter.drawPixmap(QRectF(dirty), panel(option),
+    const QPixmap &frame = panel();
+    const qreal ratio = frame.devicePixelRatio();
+    painter.drawPixmap(QRectF(dirty), frame,
                        QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
     if (m_text.isEmpty() || m_editor)
         return;
     const QRect area = textArea();
     if (!dirty.intersects(area))
         return;
+    layOutText();
     painter.setClipRect(area);
     painter.setPen(palette().text().color());
-    layout().draw(&painter, textOrigin(), {}, area);
+    m_layout.draw(&painter, m_textOrigin, {}, area);
 }
 
 bool ReadoutBox::event(QEvent *event)
 {
-    // Ctrl+C copies here, before any shortcut of the window takes it.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void ReadoutBox::changeEvent(QEvent *event)
-{
     switch (event->type()) {
-    case QEvent::StyleChange:
-        m_panel = QPixmap(); // a new style sheet may keep the style object
-        m_areaStale = m_layoutStale = true;
+    case QEvent::ShortcutOverride:
+        // Ctrl+C copies here, before any shortcut of the window takes it.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        break;
+    // What the style draws the frame from.
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+    case QEvent::ActivationChange:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::ParentChange:
+        m_panelStale = true;
+        break;
+    // ... and where the text goes.
+    case QEvent::Resize:
+    case QEvent::StyleChange: // a new style sheet may keep the style object
+        m_panelStale = m_areaStale = m_textStale = true;
         break;
     case QEvent::FontChange:
     case QEvent::LayoutDirectionChange:
-        m_areaStale = m_layoutStale = true;
+        m_areaStale = m_textStale = true;
         break;
     default:
         break;
     }
-    QWidget::changeEvent(event);
-}
-
-void ReadoutBox::resizeEvent(QResizeEvent *event)
-{
-    m_areaStale = true;
-    QWidget::resizeEvent(event);
+    return QWidget::event(event);
 }
 
 void ReadoutBox::keyPressEvent(QKeyEvent *event)
@@ -355,7 +357,7 @@ void ReadoutBox::closeEditor()
     QLineEdit *editor = m_editor;
     m_editor = nullptr;
     m_text = editor->text();
-    m_layoutStale = true;
+    m_textStale = true;
     setFocusProxy(nullptr);
     editor->removeEventFilter(this);
     editor->hide();

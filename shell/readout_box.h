@@ -46,19 +46,17 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QStyleOptionFrame panelOption() const;
-    /// The panel and frame as the style draws a line edit's, over what lies beneath the box.
-    const QPixmap &panel(const QStyleOptionFrame &option);
-    /// The text laid out as a line edit lays it out, and where its top-left corner goes.
-    const QTextLayout &layout() const;
-    QPointF textOrigin() const;
+    /// The panel and frame as the style draws a line edit's, over what lies beneath the box;
+    /// drawn again only after a change of size, palette, style, focus or enabled state.
+    const QPixmap &panel();
+    /// Lays the text out as a line edit does, and finds where its top-left corner goes.
+    void layOutText() const;
     void openEditor();
     void closeEditor();
 
@@ -67,19 +65,12 @@ private:
     QPointer<QLineEdit> m_editor;
 
     QPixmap m_panel;
-    struct PanelKey {
-        QSize size;
-        int state = 0;
-        qint64 palette = 0;
-        const void *style = nullptr;
-        qreal pixelRatio = 0;
-        bool operator==(const PanelKey &) const = default;
-    } m_panelKey;
-
-    mutable QTextLayout m_layout;
-    mutable bool m_layoutStale = true;
+    bool m_panelStale = true;
     mutable QRect m_textArea;
     mutable bool m_areaStale = true;
+    mutable QTextLayout m_layout;
+    mutable QPointF m_textOrigin;
+    mutable bool m_textStale = true;
 };
 
 } // namespace velmora

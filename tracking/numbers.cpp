@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace velmora {
@@ -102,9 +101,12 @@ double parseNumber(std::string_view number)
 /// printf's %G with `digits` significant digits: shortest form, exponent where needed.
 std::string gFormat(double value, int digits)
 {
+    // printf's "%.*G", digit for digit (to_chars rounds exactly as printf does), at a
+    // fraction of its cost: every recorded sample is printed to the journal.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-    return buf;
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits).ptr;
+    std::transform(buf, end, buf, [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return std::string(buf, end);
 }
 
 std::string printed(double value, int digits)

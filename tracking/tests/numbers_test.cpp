@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <limits>
 #include <string>
 
@@ -112,6 +115,26 @@ TEST(Numbers, PrintedNumbers)
     EXPECT_EQ(printedDouble(-0.8), "-.8 ");
     EXPECT_EQ(printedDouble(0.1), " .1 ");
     EXPECT_EQ(printedDouble(1.0 / 3), " .333333333333333 ");
+}
+
+TEST(Numbers, PrintedDigitsAreThoseOfPrintf)
+{
+    // The printed forms take printf's "%.7G" and "%.15G" digits, exponents included.
+    const auto reference = [](double value, int digits) {
+        char digitsText[64];
+        std::snprintf(digitsText, sizeof digitsText, "%.*G", digits, std::fabs(value));
+        std::string text = digitsText;
+        if (text.size() > 1 && text[0] == '0' && text[1] == '.')
+            text.erase(0, 1);
+        return (value < 0 ? "-" : " ") + text + " ";
+    };
+    const double values[] = {0.5,     -0.25,   1.0 / 3,  2.0 / 3, 0.062,   1e-7,   -1.5e-5, 123456.7, 1234567.8,
+                             9999999.5, 1.5e20, -3e-300, 5e-324,  1e300,   0.0001, 0.00001, 299792458, -0.1234565,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : values) {
+        EXPECT_EQ(printedSingle(float(value)), reference(float(value), 7)) << value;
+        EXPECT_EQ(printedDouble(value), reference(value, 15)) << value;
+    }
 }
 
 TEST(Numbers, RoundingToThousandthsGoesToEvenOnHalves)
