@@ -37,6 +37,10 @@ public:
     {
         return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
     }
+    // The text area inside is the box's own; the typing editor reports itself while open.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -114,12 +118,15 @@ ReadoutBox::ReadoutBox(QWidget *parent) : QWidget(parent)
 {
     static const bool accessible = (QAccessible::installFactory(readoutAccessible), true);
     (void)accessible;
-    // Every pixel is painted here, so a new text repaints nothing beneath the box.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     m_layout.setCacheEnabled(true); // as a line edit's: the glyphs are kept for the repaints
+    // The text has a widget of its own, opaque: a new text repaints it alone, nothing beneath.
+    m_textArea = new QWidget(this);
+    m_textArea->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_textArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_textArea->installEventFilter(this);
 }
 
 void ReadoutBox::setText(const QString &text)
@@ -136,7 +143,7 @@ void ReadoutBox::setText(const QString &text)
         return;
     const QString before = std::exchange(m_text, text);
     m_textStale = true;
-    update(textArea());
+    m_textArea->update();
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
         QAccessible::updateAccessibility(&changed);
@@ -166,15 +173,17 @@ QStyleOptionFrame ReadoutBox::panelOption() const
     return option;
 }
 
-QRect ReadoutBox::textArea() const
+QRect ReadoutBox::contentsArea() const
 {
     if (m_areaStale) {
         const QStyleOptionFrame option = panelOption();
-        m_textArea = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        m_contentsArea = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
         m_areaStale = false;
     }
-    return m_textArea;
+    return m_contentsArea;
 }
+
+QRect ReadoutBox::textArea() const { return contentsArea(); }
 
 void ReadoutBox::layOutText() const
 {
@@ -200,7 +209,7 @@ void ReadoutBox::layOutText() const
 
     // Where a line edit puts it after setting it (so with the cursor at its end): vertically
     // centred, scrolled so that the end shows when it is too long.
-    const QRect area = textArea();
+    const QRect area = contentsArea();
     const QFontMetrics metrics = fontMetrics();
     const QRect lineRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
                          area.width() - 2 * HorizontalMargin, metrics.height());
@@ -247,6 +256,8 @@ const QPixmap &ReadoutBox::panel()
     if (!m_panelStale && ratio == m_panel.devicePixelRatio())
         return m_panel;
     m_panelStale = false;
+    // Inside the frame the panel covers what lies beneath, so the parent's background
+    // stands for it.
     const QStyleOptionFrame option = panelOption();
     m_panel = QPixmap(size() * ratio);
     m_panel.setDevicePixelRatio(ratio);
@@ -256,23 +267,30 @@ const QPixmap &ReadoutBox::panel()
     return m_panel;
 }
 
-void ReadoutBox::paintEvent(QPaintEvent *event)
+void ReadoutBox::paintEvent(QPaintEvent *)
 {
+    // The frame, over whatever lies beneath (a neighbour's edge, a caption): rare, after a
+    // change of state or an exposure; the text area paints itself.
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    const QPixmap &frame = panel();
-    const qreal ratio = frame.devicePixelRatio();
-    painter.drawPixmap(QRectF(dirty), frame,
-                       QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
+    const QStyleOptionFrame option = panelOption();
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+}
+
+void ReadoutBox::paintTextArea(const QRect &dirty)
+{
+    // The panel's inside from the cached picture, then the text.
+    QPainter painter(m_textArea);
+    const QPoint offset = m_textArea->pos();
+    const QPixmap &inside = panel();
+    const qreal ratio = inside.devicePixelRatio();
+    const QRect source = dirty.translated(offset);
+    painter.drawPixmap(QRectF(dirty), inside,
+                       QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
     if (m_text.isEmpty() || m_editor)
         return;
-    const QRect area = textArea();
-    if (!dirty.intersects(area))
-        return;
     layOutText();
-    painter.setClipRect(area);
     painter.setPen(palette().text().color());
-    m_layout.draw(&painter, m_textOrigin, {}, area);
+    m_layout.draw(&painter, m_textOrigin - offset, {}, QRectF(m_textArea->rect()));
 }
 
 bool ReadoutBox::event(QEvent *event)
@@ -293,12 +311,13 @@ bool ReadoutBox::event(QEvent *event)
     case QEvent::ActivationChange:
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
-    case QEvent::ParentChange:
         m_panelStale = true;
+        update();
         break;
     // ... and where the text goes.
     case QEvent::Resize:
     case QEvent::StyleChange: // a new style sheet may keep the style object
+    case QEvent::Polish:
         m_panelStale = m_areaStale = m_textStale = true;
         break;
     case QEvent::FontChange:
@@ -308,7 +327,10 @@ bool ReadoutBox::event(QEvent *event)
     default:
         break;
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (m_areaStale && m_textArea) // after the style has seen the change (a style sheet's border)
+        m_textArea->setGeometry(contentsArea());
+    return handled;
 }
 
 void ReadoutBox::keyPressEvent(QKeyEvent *event)
@@ -367,6 +389,10 @@ void ReadoutBox::closeEditor()
 
 bool ReadoutBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_textArea && event->type() == QEvent::Paint) {
+        paintTextArea(static_cast<QPaintEvent *>(event)->rect());
+        return true;
+    }
     if (watched == m_editor && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Another window or a popup (the editor's own menu) taking the focus ends no typing.

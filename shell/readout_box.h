@@ -11,9 +11,9 @@ class QStyleOptionFrame;
 namespace velmora {
 
 /// A readout of the main window. It looks like the style's single-line text box showing the
-/// same text at the same place, but a new text costs only the repaint of its text area: the
-/// panel and frame come from a cached picture, and the box is opaque, so nothing beneath it
-/// repaints.
+/// same text at the same place, but a new text costs only the repaint of its text area: an
+/// opaque widget inside the frame, painted from a cached picture of the panel, so neither the
+/// frame nor anything beneath the box repaints.
 ///
 /// It stays a text box for the user: Tab reaches it, Ctrl+C and the context menu's Copy copy
 /// its text, a screen reader reads its caption and text, and typing opens a line edit over it
@@ -36,7 +36,7 @@ public:
     /// Puts the whole text on the clipboard.
     void copy() const;
 
-    /// Where the text is drawn, in the box's coordinates: what a new text repaints.
+    /// Where the text is drawn, in the box's coordinates: all that a new text repaints.
     QRect textArea() const;
     /// Where the character at `offset` is drawn, in the box's coordinates.
     QRect characterRect(int offset) const;
@@ -52,9 +52,12 @@ protected:
 
 private:
     QStyleOptionFrame panelOption() const;
-    /// The panel and frame as the style draws a line edit's, over what lies beneath the box;
-    /// drawn again only after a change of size, palette, style, focus or enabled state.
+    /// The style's contents rectangle of a line edit of this size.
+    QRect contentsArea() const;
+    /// The panel and frame as the style draws a line edit's; drawn again only after a change
+    /// of size, palette, style, focus or enabled state.
     const QPixmap &panel();
+    void paintTextArea(const QRect &dirty);
     /// Lays the text out as a line edit does, and finds where its top-left corner goes.
     void layOutText() const;
     void openEditor();
@@ -64,9 +67,10 @@ private:
     bool m_typed = false;
     QPointer<QLineEdit> m_editor;
 
+    QWidget *m_textArea = nullptr;
     QPixmap m_panel;
     bool m_panelStale = true;
-    mutable QRect m_textArea;
+    mutable QRect m_contentsArea;
     mutable bool m_areaStale = true;
     mutable QTextLayout m_layout;
     mutable QPointF m_textOrigin;

@@ -69,6 +69,17 @@ QString difference(const QImage &a, const QImage &b)
     return count ? QStringLiteral("%1 pixels differ, first %2").arg(count).arg(first) : QString();
 }
 
+/// A line edit whose text cursor night vision paints outside it, so that a focused one
+/// can be compared with a readout, which has no text cursor.
+class CursorlessLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        return query == Qt::ImCursorRectangle ? QVariant(QRect(-100, -100, 1, 1)) : QLineEdit::inputMethodQuery(query);
+    }
+};
+
 /// The paint events a widget receives.
 struct PaintLog : QObject {
     QRegion painted;
@@ -159,21 +170,66 @@ private slots:
     void aNewTextRepaintsOnlyItsTextArea()
     {
         Pair pair(QSize(100, 26), sansSerif(12, true), ".25");
-        PaintLog box, window;
+        PaintLog box, inside, window;
         pair.box->installEventFilter(&box);
+        const QList<QWidget *> parts = pair.box->findChildren<QWidget *>();
+        QCOMPARE(parts.size(), 1);
+        parts.front()->installEventFilter(&inside);
         pair.window.installEventFilter(&window);
 
         pair.box->setText("-.5");
         QCoreApplication::processEvents();
-        QCOMPARE(box.events, 1);
-        QVERIFY(!box.painted.isEmpty());
-        QVERIFY(QRegion(pair.box->textArea()).contains(box.painted.boundingRect()));
-        QCOMPARE(window.events, 0); // nothing beneath the box repaints
+        QCOMPARE(inside.events, 1);
+        QCOMPARE(inside.painted.translated(parts.front()->pos()).boundingRect(), pair.box->textArea());
+        QCOMPARE(box.events, 0); // neither the frame
+        QCOMPARE(window.events, 0); // nor anything beneath the box repaints
 
         pair.box->setText("-.5");
         QCoreApplication::processEvents();
-        QCOMPARE(box.events, 1); // the same text again: nothing to do
+        QCOMPARE(inside.events, 1); // the same text again: nothing to do
         QVERIFY(pair.picture(pair.box) == Pair(QSize(100, 26), sansSerif(12, true), "-.5").picture(pair.box));
+    }
+
+    void overlappingBoxesLookLikeOverlappingLineEdits()
+    {
+        // The main window's middle column: boxes 26.4 pixels high, 24 apart, each above the
+        // one before, one of them with the focus; by day and at night.
+        const auto picture = [](auto *kind, bool night) {
+            using Box = std::remove_pointer_t<decltype(kind)>;
+            QWidget window;
+            window.resize(80, 120);
+            std::vector<Box *> boxes;
+            for (int k = 0; k < 4; ++k) {
+                auto *box = new Box(&window);
+                box->setGeometry(twipsRect(150, 120 + 360 * k, 900, 396));
+                box->setFont(sansSerif(12, true));
+                box->setText(QString("-%1.25").arg(k));
+                // No text cursor in the focused line edit: by day Fusion draws a read-only one
+                // as an editable one; at night it is painted outside.
+                if constexpr (std::is_same_v<Box, CursorlessLineEdit>)
+                    box->setReadOnly(!night);
+                boxes.push_back(box);
+            }
+            window.show();
+            QApplication::setActiveWindow(&window);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(&window)); }();
+            boxes[1]->setFocus();
+            boxes[2]->setText("-1.486"); // too long: scrolled to its end
+            QCoreApplication::processEvents();
+            return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        for (const bool night : {false, true}) {
+            NightVision nightVision;
+            nightVision.setOn(night);
+            const QImage expected = picture(static_cast<CursorlessLineEdit *>(nullptr), night);
+            const QImage actual = picture(static_cast<ReadoutBox *>(nullptr), night);
+            if (qEnvironmentVariableIsSet("VELMORA_READOUT_DUMP")) {
+                const QDir dump(qEnvironmentVariable("VELMORA_READOUT_DUMP"));
+                actual.save(dump.filePath(night ? "column-night-readouts.png" : "column-day-readouts.png"));
+                expected.save(dump.filePath(night ? "column-night-line-edits.png" : "column-day-line-edits.png"));
+            }
+            QVERIFY2(difference(actual, expected).isEmpty(), qPrintable(difference(actual, expected)));
+        }
     }
 
     void theFrameFollowsFocusPaletteAndSize()
