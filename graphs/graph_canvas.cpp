@@ -99,6 +99,26 @@ void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
                   [&](QPointF a, QPointF b) { m_lines.line(a, b, pixel); });
 }
 
+void GraphCanvas::curve(const CurvePoints &points, Rgb colour)
+{
+    const LineStyle style = m_night ? nightLineStyle(colour) : LineStyle{colour};
+    const int count = points.count();
+    if (keepingOperations || style.dashed || count < 2) {
+        DrawingSurface::curve(points, colour);
+        return;
+    }
+    finishPainting(); // the lines go straight into the pixels
+    const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
+    const float x0 = points.x(0), y0 = points.y(0);
+    QPointF from = m_lastEnd && m_lastEnd->x == x0 && m_lastEnd->y == y0 ? m_lastEnd->pixels : toPixels(x0, y0);
+    for (int n = 1; n < count; ++n) {
+        const QPointF to = toPixels(points.x(n), points.y(n));
+        m_lines.line(from, to, pixel);
+        from = to;
+    }
+    m_lastEnd = End{points.x(count - 1), points.y(count - 1), from};
+}
+
 void GraphCanvas::text(float x, float y, const std::string &text)
 {
     if (keepingOperations)

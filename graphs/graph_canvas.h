@@ -63,6 +63,7 @@ public:
     }
     UserScale scale() const override { return m_scale; }
     void line(float x1, float y1, float x2, float y2, Rgb colour) override;
+    void curve(const CurvePoints &points, Rgb colour) override;
     void text(float x, float y, const std::string &text) override;
     double lastVisibleAbscissa() const override;
 
