@@ -21,8 +21,11 @@ void SpanLineDrawer::anyLine(QPointF from, QPointF to, QRgb colour)
             || !clipLine(from, to, lineReach(m_image)))
             return;
     }
-    int x = floored(from.x()), y = floored(from.y());
-    const int x1 = floored(to.x()), y1 = floored(to.y());
+    walk(floored(from.x()), floored(from.y()), floored(to.x()), floored(to.y()));
+}
+
+void SpanLineDrawer::walk(int x, int y, int x1, int y1)
+{
     if (y == y1 && x != x1) { // a level line: one rectangle
         writeSpan();
         fill(std::min(x, x1) - 1, y - 1, std::max(x, x1) + 1, y + 1);
