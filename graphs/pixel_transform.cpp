@@ -7,9 +7,12 @@ void PixelTransform::rescale(const UserScale &scale, int width, int height)
     m_scale = scale;
     m_width = width;
     m_height = height;
-    m_xFactor = m_width / scale.width;
-    m_yFactor = m_height / scale.height;
-    m_multiply = std::isfinite(m_xFactor) && std::isfinite(m_yFactor) && m_xFactor != 0 && m_yFactor != 0;
+    const double xFactor = m_width / scale.width, yFactor = m_height / scale.height;
+    m_xFixed = xFactor * 4294967296.0;
+    m_yFixed = yFactor * 4294967296.0;
+    m_multiply = std::isfinite(m_xFixed) && std::isfinite(m_yFixed) && std::abs(xFactor) > 1e-200 && std::abs(yFactor) > 1e-200;
+    m_reachWidth = unsigned(width + 3);
+    m_reachHeight = unsigned(height + 3);
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include <QPointF>
 
 #include <cmath>
+#include <cstdint>
 
 namespace velmora {
 
@@ -25,17 +26,22 @@ public:
 
     /// What toPixels gives, floored, with whether it lies within the lines' reach (2 pixels
     /// around the picture). A multiplication by the scale factor stands in for the division:
-    /// its result is off from toPixels' by a few units in the last place at most, so unless it
+    /// its result is off from toPixels' by far less than a millionth of a pixel, so unless it
     /// lands that near a pixel edge both lie in the same pixel; near an edge toPixels decides.
+    /// The result is taken in fixed point, 32 bits below the point and shifted by Bias
+    /// pixels, so that the pixel and the nearness to an edge are integer operations.
     PixelPoint pixel(float x, float y) const
     {
         if (m_multiply) {
-            const double px = (double(x) - m_scale.left) * m_xFactor, py = (double(y) - m_scale.top) * m_yFactor;
-            if (!(std::abs(px) < FarOff && std::abs(py) < FarOff))
+            const double fx = (double(x) - m_scale.left) * m_xFixed + BiasFixed;
+            const double fy = (double(y) - m_scale.top) * m_yFixed + BiasFixed;
+            if (!((fx >= 0) & (fx < FixedLimit) & (fy >= 0) & (fy < FixedLimit)))
                 return {0, 0, false}; // far off the picture, or not a number
-            const int x0 = floored(px), y0 = floored(py);
-            if (!nearEdge(px, x0) && !nearEdge(py, y0))
-                return {x0, y0, px >= -2 && px <= m_width + 2 && py >= -2 && py <= m_height + 2};
+            const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
+            if (!(nearEdge(ix) | nearEdge(iy))) {
+                const int px = int(ix >> 32) - Bias, py = int(iy >> 32) - Bias;
+                return {px, py, bool((unsigned(px + 2) <= m_reachWidth) & (unsigned(py + 2) <= m_reachHeight))};
+            }
         }
         return pixelOf(toPixels(x, y));
     }
@@ -49,27 +55,26 @@ public:
     }
 
 private:
-    /// Beyond this many pixels a point is off the picture whichever way it is rounded.
-    static constexpr double FarOff = 1e9;
+    /// Pixels from -Bias to 2^24 - Bias go the fast way; beyond, a point is off the picture
+    /// whichever way it is rounded.
+    static constexpr int Bias = 1024;
+    static constexpr double BiasFixed = Bias * 4294967296.0, FixedLimit = 16777216.0 * 4294967296.0;
+    /// How near a pixel edge, in 2^-32 pixel, the multiplication's result may lie before
+    /// toPixels decides: 2^-24 pixel, several times what the two may differ by below 2^24
+    /// pixels (also for values so small that they lose precision, which land on an edge).
+    static constexpr std::uint32_t EdgeMargin = 256;
+    static bool nearEdge(std::int64_t fixed) { return std::uint32_t(std::uint32_t(fixed) + EdgeMargin) < 2 * EdgeMargin; }
     /// Within the int range a truncation, corrected below zero, is the floor.
     static int floored(double v)
     {
         const int i = int(v);
         return i - (v < i);
     }
-    /// Whether v, whose floor is f, lies within rounding of a whole number. The margin is
-    /// several times the two computations' worst difference, and also covers values so small
-    /// that they lose relative precision.
-    static bool nearEdge(double v, int f)
-    {
-        const double margin = std::abs(v) * 1e-14 + 1e-200;
-        const double above = v - f;
-        return above <= margin || 1 - above <= margin;
-    }
 
     UserScale m_scale;
     double m_width = 1, m_height = 1;
-    double m_xFactor = 1, m_yFactor = 1;
+    double m_xFixed = 0, m_yFixed = 0; ///< the scale factors, times 2^32
+    unsigned m_reachWidth = 0, m_reachHeight = 0; ///< the reach's width and height in pixels, less 1
     bool m_multiply = false; ///< the factors are finite and not 0
 };
 
