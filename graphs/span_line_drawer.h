@@ -116,6 +116,9 @@ private:
     QImage &m_image;
     int m_width = 0, m_height = 0;
     qsizetype m_stride = 0;
+    /// The picture's pixels, from the first write after a flush: until the next flush nothing
+    /// else writes or shares the picture.
+    uchar *m_bits = nullptr;
     QRgb m_colour = 0;
     bool m_pending = false; ///< a span waits in m_column, m_top to m_bottom
     int m_column = 0, m_top = 0, m_bottom = 0;

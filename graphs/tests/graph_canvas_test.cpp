@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(count(c.image(), Red), 0);
     }
 
+    /// A copy of the picture handed out (a window's grab, a test's snapshot) keeps what it
+    /// showed; only the canvas's own picture takes what is drawn next.
+    void aCopyOfThePictureKeepsWhatItShowed()
+    {
+        Canvas c(100, 40);
+        c.setScale(UserScale{0, 1, 100, -2});
+        c.line(10, 0.5f, 90, 0.5f, Rgb{255, 0, 0});
+        const QImage shown = c.image();
+        const QImage before = shown.copy();
+        for (int k = 0; k < 20; ++k) // lines in one column, and across columns
+            c.line(50 + float(k % 3), -0.9f, 50 + float(k % 3), 0.9f, Rgb{255, 0, 0});
+        c.text(5, -0.2f, "0");
+        QCOMPARE(shown, before);
+        QVERIFY(c.image() != before);
+    }
+
     /// Labels are laid out once and kept; drawn again from that, anywhere, over the background
     /// or over a line, they look as drawText draws them, by day and at night.
     void labelsLookAsDrawnDirectly_data()
