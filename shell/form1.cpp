@@ -298,7 +298,7 @@ void Form1::refreshLinkStatus()
     const QString look = !alarm                          ? QString()
                          : m_program.nightVision.isOn() ? nightWarningStyleSheet()
                                                         : QStringLiteral("QLabel { color: white; background: #b00000; "
-                                                                         "font-weight: bold; padding: 1px 4px; }");
+                                                                         "font-weight: bold; padding: 0px 4px; }");
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
 }
