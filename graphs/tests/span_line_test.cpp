@@ -204,11 +204,14 @@ private slots:
         QTest::addColumn<int>("pixelHeight");
         QTest::newRow("whole table") << 0.0f << 2.0f << 15000.0f << -4.0f << 792 << 240;
         QTest::newRow("start-up scale") << 0.0f << 2.0f << 300.0f << -4.0f << 792 << 240;
+        QTest::newRow("latest rows") << 14700.0f << 2.0f << 300.0f << -4.0f << 792 << 240;
         // Scales where a multiplication by the factor alone would put some points in the
         // pixel beside the one toPixels gives.
         QTest::newRow("a thousand abscissas on 1003 pixels") << 0.0f << 2.0f << 1000.0f << -4.0f << 1003 << 240;
         QTest::newRow("height .3 on 120 pixels") << 0.0f << 0.3f << 300.0f << -0.6f << 792 << 120;
         QTest::newRow("height .1 on 300 pixels") << 0.0f << 0.1f << 300.0f << -0.2f << 792 << 300;
+        // An abscissa lands exactly on the reach's right edge (51 on 100 pixels for 50).
+        QTest::newRow("two pixels an abscissa") << 0.0f << 2.0f << 50.0f << -4.0f << 100 << 240;
         QTest::newRow("fractional start, fine height") << 3.5f << 0.01f << 896.5f << -0.02f << 1003 << 317;
         QTest::newRow("coarse height") << 14700.0f << 1e6f << 300.0f << -2e6f << 792 << 240;
         QTest::newRow("tiny height") << 0.0f << 1e-6f << 1.0f << -2e-6f << 640 << 480;
