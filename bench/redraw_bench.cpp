@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -217,9 +219,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--profile") {
         // Only Velmora's full redraw, over and over, for a profiler to look at.
+        const int redraws = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
         GraphCanvas canvas(Qt::white, Qt::black, QFont());
         canvas.resize(PictureSize);
-        for (int k = 0; k < 2000; ++k)
+        for (int k = 0; k < redraws; ++k)
             velmoraRedraw(canvas, {15000, 2, 1}, SampleTable::Rows);
         return 0;
     }

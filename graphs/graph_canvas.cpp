@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <limits>
 
 namespace velmora {
@@ -42,8 +43,7 @@ void GraphCanvas::resize(QSize size)
     bigger.fill(m_background);
     QPainter(&bigger).drawImage(0, 0, m_image);
     m_image = std::move(bigger);
-    m_pixelWidth = m_image.width();
-    m_pixelHeight = m_image.height();
+    m_transform.rescale(m_scale, m_image.width(), m_image.height());
     m_lines.imageResized();
     m_lastEnd.reset();
     m_dirty = m_image.rect();
@@ -99,6 +99,32 @@ void GraphCanvas::line(float x1, float y1, float x2, float y2, Rgb colour)
                   [&](QPointF a, QPointF b) { m_lines.line(a, b, pixel); });
 }
 
+void GraphCanvas::curve(const CurvePoints &points, Rgb colour)
+{
+    const LineStyle style = m_night ? nightLineStyle(colour) : LineStyle{colour};
+    const int count = points.count();
+    if (keepingOperations || style.dashed || count < 2) {
+        DrawingSurface::curve(points, colour);
+        return;
+    }
+    finishPainting(); // the lines go straight into the pixels
+    const QRgb pixel = qRgb(style.colour.r, style.colour.g, style.colour.b);
+    // The points go to the drawer a batch at a time, as the pixels they lie in; only those
+    // off the picture, whose lines are clipped, are needed as they are.
+    constexpr int Batch = 256;
+    PixelPoint pixels[Batch];
+    pixels[0] = m_transform.pixel(points.x(0), points.y(0));
+    for (int n = 1; n < count;) {
+        const int taken = std::min(Batch - 1, count - n);
+        for (int j = 0; j < taken; ++j)
+            pixels[j + 1] = m_transform.pixel(points.x(n + j), points.y(n + j));
+        m_lines.polyline(pixels, taken + 1, pixel, [&](int k) { return toPixels(points.x(n - 1 + k), points.y(n - 1 + k)); });
+        pixels[0] = pixels[taken];
+        n += taken;
+    }
+    m_lastEnd.reset();
+}
+
 void GraphCanvas::text(float x, float y, const std::string &text)
 {
     if (keepingOperations)
@@ -106,19 +132,27 @@ void GraphCanvas::text(float x, float y, const std::string &text)
     m_dirty |= m_lines.flush(); // lines drawn before lie under the text
 
     const QPointF at = toPixels(x, y);
-    const QString characters = QString::fromStdString(text);
-    auto width = m_textWidths.constFind(characters);
-    if (width == m_textWidths.cend()) {
-        if (m_textWidths.size() >= 256) // scales change seldom; keep the cache small anyway
-            m_textWidths.clear();
-        width = m_textWidths.insert(characters, m_metrics.horizontalAdvance(characters));
-    }
-    const QRectF box(at, QSizeF(*width, m_metrics.height()));
+    const PreparedText &label = prepared(QString::fromStdString(text));
+    const QRectF box(at, QSizeF(label.width, m_metrics.height()));
     if (!box.intersects(m_image.rect()))
         return;
-    QPainter &p = painter();
-    p.drawText(at + QPointF(0, m_metrics.ascent()), characters);
+    // A prepared text's top-left corner lies where drawText's baseline less the ascent
+    // would: the same glyphs in the same places.
+    painter().drawStaticText(at, label.text);
     m_dirty |= box.toAlignedRect();
+}
+
+const GraphCanvas::PreparedText &GraphCanvas::prepared(const QString &characters)
+{
+    auto found = m_texts.constFind(characters);
+    if (found != m_texts.cend())
+        return *found;
+    if (m_texts.size() >= 256) // scales change seldom; keep the cache small anyway
+        m_texts.clear();
+    QStaticText text(characters);
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), m_font);
+    return *m_texts.insert(characters, {text, m_metrics.horizontalAdvance(characters)});
 }
 
 double GraphCanvas::lastVisibleAbscissa() const

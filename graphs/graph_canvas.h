@@ -3,6 +3,7 @@
 #include "dash_pattern.h"
 #include "drawing_surface.h"
 #include "night_graph.h"
+#include "pixel_transform.h"
 #include "span_line_drawer.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
 
 #include <optional>
 #include <vector>
@@ -50,19 +52,17 @@ public:
     /// The part of the picture changed since the last call (empty when none).
     QRect takeDirty();
     /// Where a point in user coordinates lands in the picture.
-    QPointF toPixels(float x, float y) const
-    {
-        return {(double(x) - m_scale.left) * m_pixelWidth / m_scale.width,
-                (double(y) - m_scale.top) * m_pixelHeight / m_scale.height};
-    }
+    QPointF toPixels(float x, float y) const { return m_transform.toPixels(x, y); }
 
     void setScale(const UserScale &scale) override
     {
         m_scale = scale;
+        m_transform.rescale(m_scale, m_image.width(), m_image.height());
         m_lastEnd.reset();
     }
     UserScale scale() const override { return m_scale; }
     void line(float x1, float y1, float x2, float y2, Rgb colour) override;
+    void curve(const CurvePoints &points, Rgb colour) override;
     void text(float x, float y, const std::string &text) override;
     double lastVisibleAbscissa() const override;
 
@@ -71,8 +71,6 @@ private:
     void finishPainting();
 
     QImage m_image;
-    /// The picture's size, kept at hand for toPixels (the same values, so the same results).
-    double m_pixelWidth = 1, m_pixelHeight = 1;
     QPainter m_painter;
     bool m_painting = false; ///< m_painter is active on m_image
     QColor m_background, m_textColour;
@@ -80,10 +78,16 @@ private:
     DashPattern m_dashes; ///< the pattern of dashed curves (at night, the third sequence)
     QFont m_font;
     QFontMetricsF m_metrics;
-    /// Widths of the texts drawn so far: a redraw draws the same few labels again, and
-    /// measuring one shapes it anew.
-    QHash<QString, qreal> m_textWidths;
+    /// The texts drawn so far, laid out once with their widths: a redraw draws the same few
+    /// labels again, and laying one out (shaping it) costs more than drawing it.
+    struct PreparedText {
+        QStaticText text;
+        qreal width;
+    };
+    const PreparedText &prepared(const QString &characters);
+    QHash<QString, PreparedText> m_texts;
     UserScale m_scale;
+    PixelTransform m_transform; ///< m_scale on the picture's size
     std::vector<DrawOp> m_ops;
     SpanLineDrawer m_lines{m_image};
     QRect m_dirty;

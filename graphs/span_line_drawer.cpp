@@ -21,8 +21,11 @@ void SpanLineDrawer::anyLine(QPointF from, QPointF to, QRgb colour)
             || !clipLine(from, to, lineReach(m_image)))
             return;
     }
-    int x = floored(from.x()), y = floored(from.y());
-    const int x1 = floored(to.x()), y1 = floored(to.y());
+    walk(floored(from.x()), floored(from.y()), floored(to.x()), floored(to.y()));
+}
+
+void SpanLineDrawer::walk(int x, int y, int x1, int y1)
+{
     if (y == y1 && x != x1) { // a level line: one rectangle
         writeSpan();
         fill(std::min(x, x1) - 1, y - 1, std::max(x, x1) + 1, y + 1);
@@ -74,8 +77,9 @@ void SpanLineDrawer::discard()
 
 void SpanLineDrawer::forgetChanges()
 {
-    // Whatever comes next may write the picture before this drawer does again.
+    // Whatever comes next may write the picture, or share it, before this drawer writes again.
     m_lastFill.valid = false;
+    m_bits = nullptr;
     m_changedLeft = m_changedTop = 0;
     m_changedRight = m_changedBottom = -1;
 }
@@ -117,7 +121,9 @@ void SpanLineDrawer::fill(int left, int top, int right, int bottom)
         m_changedRight = std::max(m_changedRight, right);
         m_changedBottom = std::max(m_changedBottom, bottom);
     }
-    uchar *const bits = m_image.bits();
+    if (!m_bits)
+        m_bits = m_image.bits(); // detaches the picture if it was shared since the last flush
+    uchar *const bits = m_bits;
     const QRgb colour = m_colour;
     const Fill previous = std::exchange(m_lastFill, Fill{left, top, right, bottom, colour, true});
     if (right - left == 2) { // a whole span's width, the common case

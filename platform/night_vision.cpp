@@ -263,7 +263,7 @@ QSizeGrip { image: none; width: 0; height: 0; }
 QString nightWarningStyleSheet()
 {
     const NightWindowColours c;
-    return QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; padding: 1px 4px; }")
+    return QStringLiteral("QLabel { color: %1; background: %2; font-weight: bold; padding: 0px 4px; }")
         .arg(css(c.warningText), css(c.warning));
 }
 

@@ -12,27 +12,17 @@ if [ -z "${VELMORA_IN_XVFB:-}" ]; then
   VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
 fi
 
-window() { # the id of the first visible window whose title matches
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "no window '$1'" >&2
-  return 1
-}
-click() { # click at x,y inside a window, raised first
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-}
+source scripts/x11-windows.sh
 
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
 port=${VELMORA_SHOT_PORT:-18080}
-build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
-app=$!
 profile=$(mktemp -d)
+# The program is stopped mid-recording: its journal goes to a folder of its own, not the user's.
+XDG_DATA_HOME="$profile/data" build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
+app=$!
 trap 'kill $app $wm 2>/dev/null || true; rm -rf "$profile"' EXIT
 
 prompt=$(window "Run MaxIm")

@@ -140,27 +140,8 @@ void Form1::buildControls()
     setGeometry(QRect(clientTopLeft, sizeHint()));
 }
 
-bool Form1::Form_Load()
+void Form1::Form_Load()
 {
-    // Until the link opens the prompt comes back, so the user can start the guider and retry.
-    bool firstPrompt = true;
-    for (;;) {
-        const bool continued = showMaxImVerify(m_program);
-        if (!continued && !firstPrompt)
-            return false;
-        const LinkWrite opened = m_program.engine.open_link();
-        if (opened)
-            break;
-        const QString link = QString::fromStdString(m_program.link.describe());
-        const QString reason = QString::fromStdString(opened.error);
-        // Say which link failed, unless the reason already does.
-        const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
-        m_program.services.messageBox.show(
-            this, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
-            "Guider Not Reachable");
-        firstPrompt = false;
-    }
-
     m_program.engine.startUpInitialise();
     Timer1.setInterval(200);
     m_program.graphs.x = GraphScale{};
@@ -170,7 +151,6 @@ bool Form1::Form_Load()
     // Decoding the icon loads the image readers: not before the start-up prompt is up.
     setWindowIcon(QIcon(programPath(m_program.services.folders.data, "velmora.png")));
     offerLeftRecordings(m_program, this);
-    return true;
 }
 
 void Form1::setRecordingButtons(bool recording)
@@ -332,7 +312,7 @@ void Form1::refreshLinkStatus()
     const QString look = !alarm                          ? QString()
                          : m_program.nightVision.isOn() ? nightWarningStyleSheet()
                                                         : QStringLiteral("QLabel { color: white; background: #b00000; "
-                                                                         "font-weight: bold; padding: 1px 4px; }");
+                                                                         "font-weight: bold; padding: 0px 4px; }");
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
 }

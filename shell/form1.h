@@ -27,8 +27,8 @@ public:
     explicit Form1(Program &program);
     ~Form1() override;
 
-    /// The start-up sequence. False when the user gave up at the start-up prompt.
-    bool Form_Load();
+    /// The start-up sequence once the guider link is open (see `connectAtStartUp`).
+    void Form_Load();
 
     void Start_recording_Click();
     void End_Recording_Click();

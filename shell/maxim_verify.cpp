@@ -98,4 +98,25 @@ bool showMaxImVerify(Program &program)
     return result == QDialog::Accepted;
 }
 
+bool connectAtStartUp(Program &program)
+{
+    bool firstPrompt = true;
+    for (;;) {
+        const bool continued = showMaxImVerify(program);
+        if (!continued && !firstPrompt)
+            return false;
+        const LinkWrite opened = program.engine.open_link();
+        if (opened)
+            return true;
+        const QString link = QString::fromStdString(program.link.describe());
+        const QString reason = QString::fromStdString(opened.error);
+        // Say which link failed, unless the reason already does.
+        const QString what = reason.contains(link) ? reason : QString("Velmora could not connect to %1.\n\n%2").arg(link, reason);
+        program.services.messageBox.show(
+            nullptr, what + "\n\nPress OK, then Continue on the prompt to try again, or close the prompt to quit.",
+            "Guider Not Reachable");
+        firstPrompt = false;
+    }
+}
+
 } // namespace velmora

@@ -43,4 +43,8 @@ private:
 /// prompt was closed through its frame.
 bool showMaxImVerify(Program &program);
 
+/// The start-up prompt until the guider link opens; after a failure the prompt comes back,
+/// so the user can start the guider and retry. False when the user gave up.
+bool connectAtStartUp(Program &program);
+
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "form1.h"
 #include "graph_windows.h"
+#include "maxim_verify.h"
 #include "setup_dialog_api.h"
 
 namespace velmora {
@@ -34,11 +35,11 @@ Form1 *VelmoraApp::mainWindow() { return m_program.form1.peek(); }
 
 bool VelmoraApp::start()
 {
-    Form1 *form = m_program.form1.get();
-    if (!form->Form_Load()) {
-        m_program.form1.close();
+    // The prompt is what the user waits for at start-up: the main window is built after it.
+    if (!connectAtStartUp(m_program))
         return false;
-    }
+    Form1 *form = m_program.form1.get();
+    form->Form_Load();
     form->show();
     return true;
 }

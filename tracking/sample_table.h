@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -21,6 +22,14 @@ public:
     void set(int row, int column, float value) { m_rows[index(row)][column - 1] = value; }
 
     int rows() const { return int(m_rows.size()); }
+    /// Rows `first` to `last` at once, for reading many in a row; both must be rows.
+    std::span<const std::array<float, 4>> rowRange(int first, int last) const
+    {
+        const std::size_t from = index(first), to = index(last);
+        if (to < from)
+            std::abort();
+        return {m_rows.data() + from, to - from + 1};
+    }
     bool isRow(int row) const { return row >= 1 && row <= rows(); }
 
 private:

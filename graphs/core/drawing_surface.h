@@ -2,7 +2,10 @@
 
 #include "tracking_view.h"
 
+#include <array>
+#include <cstddef>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,18 @@ struct DrawOp {
     bool operator==(const DrawOp &) const = default;
 };
 
+/// Consecutive points of a curve, one per whole abscissa and per row of a table: point n
+/// lies at abscissa `firstAbscissa + n`, its ordinate in `rows[n][column]`.
+struct CurvePoints {
+    int firstAbscissa = 0;
+    std::span<const std::array<float, 4>> rows;
+    int column = 0;
+
+    int count() const { return int(rows.size()); }
+    float x(int n) const { return float(firstAbscissa + n); }
+    float y(int n) const { return rows[std::size_t(n)][std::size_t(column)]; }
+};
+
 /// Where a graph is drawn, in user coordinates.
 class DrawingSurface {
 public:
@@ -42,6 +57,13 @@ public:
     virtual UserScale scale() const = 0;
     /// A solid line 3 pixels wide.
     virtual void line(float x1, float y1, float x2, float y2, Rgb colour) = 0;
+    /// The lines from each point of the curve to the next, in order, in one colour; a
+    /// surface may draw them at once, but what it draws is what those lines draw.
+    virtual void curve(const CurvePoints &points, Rgb colour)
+    {
+        for (int n = 0; n + 1 < points.count(); ++n)
+            line(points.x(n), points.y(n), points.x(n + 1), points.y(n + 1), colour);
+    }
     /// A text with its top-left corner at the point, in the surface's font and text colour.
     virtual void text(float x, float y, const std::string &text) = 0;
     /// Lines starting right of this abscissa leave nothing on the surface, so a replay may

@@ -102,27 +102,31 @@ int firstRedrawRow(double start)
 void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int i)
 {
     const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
-    // Row k's segment ends at row k + 1, so the last row read is i.
+    // Row k's segment runs from abscissa k - 1 to k and ends at row k + 1's value, so the
+    // last row read is i.
     const int last = std::min(i, table.rows()) - 1;
-    const double visibleEnd = surface.lastVisibleAbscissa();
     const int first = firstRedrawRow(start);
-    if (first > last)
+    // Segments starting right of the visible end leave nothing: the last one drawn is the
+    // last whose start is not beyond it.
+    const double visibleEnd = surface.lastVisibleAbscissa();
+    if (first > last || !(visibleEnd >= first - 1))
         return;
-    // Each row's end is the next row's start, and the sequence seldom changes: both are
-    // carried on rather than read and worked out again.
-    float from = table.at(first, column);
-    float sequence = table.at(first, SampleTable::Sequence);
-    Rgb colour = sequenceColour(wholeSequence(sequence));
-    for (int k = first; k <= last && k - 1 <= visibleEnd; ++k) {
-        if (const float s = table.at(k, SampleTable::Sequence); !(s == sequence)) {
-            sequence = s;
-            colour = sequenceColour(wholeSequence(s));
-        }
-        const float to = table.at(k + 1, column);
-        surface.line(float(k - 1), from, float(k), to, colour);
-        from = to;
-        if (table.at(k, SampleTable::MinuteMark) > 0)
-            drawMinuteTick(surface, float(k - 1));
+    const int end = visibleEnd >= last - 1 ? last : int(std::floor(visibleEnd)) + 1;
+
+    const auto rows = table.rowRange(first, end + 1);
+    const auto value = [&](int k, int c) { return rows[std::size_t(k - first)][std::size_t(c - 1)]; };
+    // The segments go to the surface a curve at a time: a curve ends where the sequence, and
+    // so the colour, changes, and after a row marked with a minute, whose tick lies over it.
+    for (int k = first; k <= end;) {
+        const float sequence = value(k, SampleTable::Sequence);
+        int n = k;
+        while (n < end && !(value(n, SampleTable::MinuteMark) > 0) && value(n + 1, SampleTable::Sequence) == sequence)
+            ++n;
+        surface.curve({k - 1, rows.subspan(std::size_t(k - first), std::size_t(n - k + 2)), column - 1},
+                      sequenceColour(wholeSequence(sequence)));
+        if (value(n, SampleTable::MinuteMark) > 0)
+            drawMinuteTick(surface, float(n - 1));
+        k = n + 1;
     }
 }
 

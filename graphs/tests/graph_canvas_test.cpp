@@ -1,4 +1,6 @@
 #include "graph_canvas.h"
+#include "graph_figure.h"
+#include "night_graph.h"
 #include "thick_line.h"
 
 #include <QtTest>
@@ -126,6 +128,76 @@ private slots:
         c.clear();
         QVERIFY(c.ops().empty());
         QCOMPARE(count(c.image(), Red), 0);
+    }
+
+    /// A copy of the picture handed out (a window's grab, a test's snapshot) keeps what it
+    /// showed; only the canvas's own picture takes what is drawn next.
+    void aCopyOfThePictureKeepsWhatItShowed()
+    {
+        Canvas c(100, 40);
+        c.setScale(UserScale{0, 1, 100, -2});
+        c.line(10, 0.5f, 90, 0.5f, Rgb{255, 0, 0});
+        const QImage shown = c.image();
+        const QImage before = shown.copy();
+        for (int k = 0; k < 20; ++k) // lines in one column, and across columns
+            c.line(50 + float(k % 3), -0.9f, 50 + float(k % 3), 0.9f, Rgb{255, 0, 0});
+        c.text(5, -0.2f, "0");
+        QCOMPARE(shown, before);
+        QVERIFY(c.image() != before);
+    }
+
+    /// Labels are laid out once and kept; drawn again from that, anywhere, over the background
+    /// or over a line, they look as drawText draws them, by day and at night.
+    void labelsLookAsDrawnDirectly_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("textColour");
+        QTest::addColumn<bool>("night");
+        QTest::newRow("day") << QColor(Qt::white) << QColor(Qt::black) << false;
+        QTest::newRow("night") << QColor(0, 0, 0) << QColor(NightGraphText.r, NightGraphText.g, NightGraphText.b) << true;
+    }
+
+    void labelsLookAsDrawnDirectly()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, textColour);
+        QFETCH(bool, night);
+        const QSize size(320, 90);
+        const QFont font;
+        GraphCanvas canvas(Qt::white, Qt::black, font);
+        canvas.resize(size);
+        canvas.setColours(background, textColour, night);
+        canvas.clear();
+        // A pixel a unit across, shifted by fractions of a pixel.
+        canvas.setScale({-0.37f, -0.61f, float(size.width()), float(size.height())});
+
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(background);
+        const Rgb grid = night ? nightLineStyle(GridColour).colour : GridColour;
+        const QStringList labels{"0", "-.5", "1.5", "-1.75", "500", "14500", "-1E+07"};
+        QPainter painter;
+        for (int pass = 0; pass < 2; ++pass) { // the second pass draws every label from what was kept
+            const float lineY = 30.0f + 40.0f * float(pass);
+            canvas.line(0, lineY, float(size.width()), lineY, GridColour);
+            drawThickLine(expected, canvas.toPixels(0, lineY), canvas.toPixels(float(size.width()), lineY),
+                          qRgb(grid.r, grid.g, grid.b));
+            painter.begin(&expected);
+            painter.setFont(font);
+            painter.setPen(textColour);
+            for (int k = 0; k < labels.size(); ++k) {
+                const float x = 3.3f + 44.9f * float(k) + 0.17f * float(pass), y = lineY - 6.45f + 0.5f * float(k % 3);
+                canvas.text(x, y, labels[k].toStdString());
+                painter.drawText(canvas.toPixels(x, y) + QPointF(0, QFontMetricsF(font).ascent()), labels[k]);
+            }
+            painter.end();
+        }
+        QImage linesOnly(size, QImage::Format_RGB32);
+        linesOnly.fill(background);
+        for (const float lineY : {30.0f, 70.0f})
+            drawThickLine(linesOnly, canvas.toPixels(0, lineY), canvas.toPixels(float(size.width()), lineY),
+                          qRgb(grid.r, grid.g, grid.b));
+        QVERIFY(expected != linesOnly); // the labels show
+        QCOMPARE(canvas.image(), expected);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "graph_canvas.h"
 #include "graph_figure.h"
 #include "night_graph.h"
+#include "pixel_transform.h"
 #include "span_line_drawer.h"
 #include "thick_line.h"
 
@@ -188,6 +189,85 @@ private slots:
         const Drawn actual = fast(size, segments);
         QVERIFY2(actual.image == expected.image, qPrintable(firstDifference(actual.image, expected.image)));
         QCOMPARE(actual.changed, expected.changed);
+    }
+
+    /// The pixel a point lies in, worked out without a division, against toPixels floored:
+    /// on abscissas and ordinates that land exactly on pixel edges and just beside them,
+    /// and on tiny, huge and invalid values, on usual and odd scales.
+    void pixelsWithoutDivisionMatchToPixels_data()
+    {
+        QTest::addColumn<float>("left");
+        QTest::addColumn<float>("top");
+        QTest::addColumn<float>("width");
+        QTest::addColumn<float>("height");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::addColumn<int>("pixelHeight");
+        QTest::newRow("whole table") << 0.0f << 2.0f << 15000.0f << -4.0f << 792 << 240;
+        QTest::newRow("start-up scale") << 0.0f << 2.0f << 300.0f << -4.0f << 792 << 240;
+        QTest::newRow("latest rows") << 14700.0f << 2.0f << 300.0f << -4.0f << 792 << 240;
+        // Scales where a multiplication by the factor alone would put some points in the
+        // pixel beside the one toPixels gives.
+        QTest::newRow("a thousand abscissas on 1003 pixels") << 0.0f << 2.0f << 1000.0f << -4.0f << 1003 << 240;
+        QTest::newRow("height .3 on 120 pixels") << 0.0f << 0.3f << 300.0f << -0.6f << 792 << 120;
+        QTest::newRow("height .1 on 300 pixels") << 0.0f << 0.1f << 300.0f << -0.2f << 792 << 300;
+        // An abscissa lands exactly on the reach's right edge (51 on 100 pixels for 50).
+        QTest::newRow("two pixels an abscissa") << 0.0f << 2.0f << 50.0f << -4.0f << 100 << 240;
+        QTest::newRow("fractional start, fine height") << 3.5f << 0.01f << 896.5f << -0.02f << 1003 << 317;
+        QTest::newRow("coarse height") << 14700.0f << 1e6f << 300.0f << -2e6f << 792 << 240;
+        QTest::newRow("tiny height") << 0.0f << 1e-6f << 1.0f << -2e-6f << 640 << 480;
+        QTest::newRow("upside down") << 0.0f << 0.0f << 7.0f << 3.0f << 13 << 11;
+        QTest::newRow("no width") << 10.0f << 2.0f << 0.0f << -4.0f << 792 << 240;
+        QTest::newRow("one pixel") << 0.0f << 1.0f << 1.0f << -2.0f << 1 << 1;
+    }
+
+    void pixelsWithoutDivisionMatchToPixels()
+    {
+        QFETCH(float, left);
+        QFETCH(float, top);
+        QFETCH(float, width);
+        QFETCH(float, height);
+        QFETCH(int, pixelWidth);
+        QFETCH(int, pixelHeight);
+        PixelTransform transform;
+        transform.rescale({left, top, width, height}, pixelWidth, pixelHeight);
+
+        // Values landing on each pixel edge as near as a float gets, and their neighbours.
+        const auto edges = [](float origin, float extent, int pixels) {
+            std::vector<float> values;
+            for (int n = -3; n <= pixels + 3; ++n) {
+                const float v = float(double(origin) + double(n) * extent / pixels);
+                values.insert(values.end(), {std::nextafter(v, -INFINITY), v, std::nextafter(v, INFINITY)});
+            }
+            return values;
+        };
+        std::vector<float> xs = edges(left, width, pixelWidth), ys = edges(top, height, pixelHeight);
+        for (int k = 0; k <= 16000; ++k)
+            xs.push_back(float(k));
+        Random random(std::uint64_t(pixelWidth) * 31 + std::uint64_t(pixelHeight));
+        for (int k = 0; k < 2000; ++k)
+            ys.push_back(float(double(top) + double(height) * random.between(-0.1, 1.1)));
+        const float odd[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e-40f, -1e-40f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
+        xs.insert(xs.end(), std::begin(odd), std::end(odd));
+        ys.insert(ys.end(), std::begin(odd), std::end(odd));
+
+        int inReach = 0;
+        QString firstMismatch;
+        const auto check = [&](float x, float y) {
+            const PixelPoint fast = transform.pixel(x, y), exact = transform.pixelOf(transform.toPixels(x, y));
+            const bool same = fast.inReach == exact.inReach && (!exact.inReach || (fast.x == exact.x && fast.y == exact.y));
+            if (!same && firstMismatch.isEmpty())
+                firstMismatch = QString("(%1, %2): pixel (%3, %4, %5) instead of (%6, %7, %8)")
+                                    .arg(x, 0, 'g', 9).arg(y, 0, 'g', 9)
+                                    .arg(fast.x).arg(fast.y).arg(fast.inReach).arg(exact.x).arg(exact.y).arg(exact.inReach);
+            inReach += exact.inReach;
+        };
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            check(xs[k], ys[k % ys.size()]);
+        for (const float y : ys)
+            for (const float x : {xs[0], xs[xs.size() / 3], left + width / 2, std::nextafter(left, INFINITY)})
+                check(x, y);
+        QVERIFY2(firstMismatch.isEmpty(), qPrintable(firstMismatch));
+        QVERIFY(inReach > 100 || !(width > 0)); // many points landed in the picture
     }
 
     /// A whole redraw on the canvas, which writes pending spans before texts and minute ticks

@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include "file_contents.h"
 #include "full_folder.h"
 
 #include <QDir>
@@ -9,16 +10,6 @@
 
 using namespace velmora;
 using namespace velmora::test;
-
-namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class AtomicFileTest : public QObject {
     Q_OBJECT
@@ -30,7 +21,7 @@ private slots:
         const QString path = dir.filePath("data.txt");
         QCOMPARE(writeFileAtomically(path, "a longer first content\r\n"), QString());
         QCOMPARE(writeFileAtomically(path, "short\r\n"), QString());
-        QCOMPARE(contents(path), QByteArray("short\r\n"));
+        QCOMPARE(fileContents(path), QByteArray("short\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});
     }
 
@@ -49,7 +40,7 @@ private slots:
         const QByteArray content(8000, 'x');
         const QString why = writeFileAtomically(full.path("config.txt"), content);
         QVERIFY2(!why.isEmpty(), "a failed flush must not count as saved");
-        QCOMPARE(contents(full.path("config.txt")), QByteArray("the good settings\r\n"));
+        QCOMPARE(fileContents(full.path("config.txt")), QByteArray("the good settings\r\n"));
         QCOMPARE(full.names(), QStringList{"config.txt"}); // no half-written file beside it
 
         QVERIFY(!writeFileAtomically(full.path("new.txt"), "tiny").isEmpty());

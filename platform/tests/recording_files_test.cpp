@@ -1,5 +1,6 @@
 #include "recording_files.h"
 
+#include "file_contents.h"
 #include "full_folder.h"
 
 #include <QDir>
@@ -12,12 +13,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 /// A clock that stands at one moment of a night.
 std::function<QDateTime()> at(int hour, int minute, int second)
@@ -39,9 +34,9 @@ private slots:
         files.start();
         QCOMPARE(files.journalPath(), folder + "/journal-2025-01-15-221405.txt");
         files.append(" .125 -.5  1 \r\n");
-        QCOMPARE(contents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n"));
+        QCOMPARE(fileContents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n"));
         files.append(" .25 -.5  1 \r\n");
-        QCOMPARE(contents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
+        QCOMPARE(fileContents(files.journalPath()), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
         QVERIFY(files.problem().isEmpty());
 
         // Another recording started in the same second never writes over a kept journal.
@@ -50,7 +45,7 @@ private slots:
         QVERIFY(files.journalPath().isEmpty());
         files.start();
         QCOMPARE(files.journalPath(), folder + "/journal-2025-01-15-221405-2.txt");
-        QCOMPARE(contents(first), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
+        QCOMPARE(fileContents(first), QByteArray(" .125 -.5  1 \r\n .25 -.5  1 \r\n"));
         const QString second = files.journalPath();
         files.remove();
         QVERIFY(!QFile::exists(second));
@@ -71,8 +66,8 @@ private slots:
         const RecordingFiles::Saved saved = files.saveBeside(" 1 2  1 \r\n");
         QVERIFY(saved.problem.isEmpty());
         QCOMPARE(saved.path, dir.filePath("tracking-2025-01-15-221405-2.txt"));
-        QCOMPARE(contents(saved.path), QByteArray(" 1 2  1 \r\n"));
-        QCOMPARE(contents(taken.fileName()), QByteArray("an earlier night\r\n"));
+        QCOMPARE(fileContents(saved.path), QByteArray(" 1 2  1 \r\n"));
+        QCOMPARE(fileContents(taken.fileName()), QByteArray("an earlier night\r\n"));
     }
 
     void aFolderThatCannotBeMadeIsSaidAndNothingIsWritten()

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "file_contents.h"
 #include "form1.h"
 #include "form2.h"
 #include "full_folder.h"
@@ -9,11 +10,11 @@
 #include "readout_box.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
-#include "tracking_data_file.h"
 #include "scale_dialog.h"
 #include "services_qt.h"
 #include "status_label.h"
 #include "test_fakes.h"
+#include "tracking_data_file.h"
 #include "velmora_app.h"
 
 #include <QAbstractSpinBox>
@@ -128,12 +129,6 @@ QStringList unnamedControls(QWidget *window)
             unnamed << QStringLiteral("%1: %2 %3").arg(window->windowTitle(), w->metaObject()->className(), w->objectName());
     }
     return unnamed;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -312,7 +307,7 @@ private slots:
         whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
         run.form().End_Recording_Click();
 
-        QCOMPARE(contents(run.path("night1.txt")), QByteArray(" .125 -.5  1 \r\n .062  0  1 \r\n"));
+        QCOMPARE(fileContents(run.path("night1.txt")), QByteArray(" .125 -.5  1 \r\n .062  0  1 \r\n"));
         const SaveDialogRequest &asked = run.saveDialog.requests.at(0);
         QCOMPARE(asked.title, QString("Save Tracking Data"));
         QCOMPARE(asked.defaultName, QString("tempfile.txt"));
@@ -335,7 +330,7 @@ private slots:
         whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
         run.form().End_Recording_Click();
         QCOMPARE(run.saveDialog.requests.at(0).initialFolder, run.path("home"));
-        QCOMPARE(contents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
+        QCOMPARE(fileContents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
     }
 
     void yesReplacesAnExistingFileAndEmptyNameKeepsThePromptOpen()
@@ -351,7 +346,7 @@ private slots:
         run.saveDialog.answers = {QString(), run.path("data.txt")};
         const int yesPresses = run.endRecordingPressingYesUntilSaved();
         QCOMPARE(yesPresses, 2); // the dismissed dialog left the prompt open
-        QCOMPARE(contents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
+        QCOMPARE(fileContents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
     }
 
     void aFailedSaveSaysWhyAndOffersAnotherName()
@@ -364,7 +359,7 @@ private slots:
         run.endRecordingPressingYesUntilSaved();
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains("no/such/folder/x.txt"));
-        QCOMPARE(contents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
+        QCOMPARE(fileContents(run.path("good.txt")), QByteArray(" .5  .5  1 \r\n"));
     }
 
     void aFullDiskKeepsThePromptOpenAndThePreviousFile()
@@ -380,8 +375,8 @@ private slots:
         QCOMPARE(yesPresses, 2); // the failed save left the prompt open
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
         QVERIFY(run.messageBox.shown[0].message.contains(full.path("night1.txt")));
-        QCOMPARE(contents(full.path("night1.txt")), QByteArray("an earlier night\r\n"));
-        QCOMPARE(contents(run.path("elsewhere.txt")), QByteArray(" .5  .5  1 \r\n"));
+        QCOMPARE(fileContents(full.path("night1.txt")), QByteArray("an earlier night\r\n"));
+        QCOMPARE(fileContents(run.path("elsewhere.txt")), QByteArray(" .5  .5  1 \r\n"));
     }
 
     void noDiscardsAndAsksForAFreshStart()
@@ -436,7 +431,7 @@ private slots:
         });
         run.form().Exit_program_Click();
         QVERIFY(prompted);
-        QCOMPARE(contents(run.path("last.txt")), QByteArray(" .25  .25  1 \r\n"));
+        QCOMPARE(fileContents(run.path("last.txt")), QByteArray(" .25  .25  1 \r\n"));
         QVERIFY(!run.app->program().form1.exists());
     }
 
@@ -477,8 +472,8 @@ private slots:
         // Named by the start second: "-2" marks the later one when both started in the same second.
         const QString later = saved[0].contains("-2.txt") ? saved[0] : saved[1];
         const QString earlier = later == saved[0] ? saved[1] : saved[0];
-        QCOMPARE(contents(run.folder.filePath(earlier)), first);
-        QCOMPARE(contents(run.folder.filePath(later)), second);
+        QCOMPARE(fileContents(run.folder.filePath(earlier)), first);
+        QCOMPARE(fileContents(run.folder.filePath(later)), second);
         QVERIFY(run.form().statusLineText().contains(run.folder.filePath(later)));
         QCOMPARE(run.recordings("journal-*.txt").size(), 1); // only the running recording's
 
@@ -490,7 +485,7 @@ private slots:
             prompt->yesButton()->click();
         });
         run.form().End_Recording_Click();
-        QCOMPARE(contents(run.path("night3.txt")), QByteArray(" 1.375 -.5  1 \r\n 1.5 -.5  1 \r\n"));
+        QCOMPARE(fileContents(run.path("night3.txt")), QByteArray(" 1.375 -.5  1 \r\n 1.5 -.5  1 \r\n"));
         QVERIFY(statusDuringPrompt.contains(saved[0]));
         QVERIFY(statusDuringPrompt.contains(saved[1]));
         QVERIFY(run.recordings("journal-*.txt").isEmpty());
@@ -523,7 +518,7 @@ private slots:
             files.swapItemsAt(0, 1);
         int first = 1;
         for (int k = 0; k < 3; ++k) {
-            const QList<QByteArray> lines = contents(run.folder.filePath(files[k])).split('\n');
+            const QList<QByteArray> lines = fileContents(run.folder.filePath(files[k])).split('\n');
             QCOMPARE(lines.size() - 1, expected[k]);
             QCOMPARE(lines.front(), QByteArray::fromStdString(trackingDataLine(0.001f * float(first % 1000), -0.5f, 1)).chopped(1));
             first += expected[k];
@@ -538,12 +533,12 @@ private slots:
         run.form().Start_recording_Click();
         const QString journal = run.journal();
         QCOMPARE(QFileInfo(journal).path(), run.folder.path());
-        QCOMPARE(contents(journal), QByteArray());
+        QCOMPARE(fileContents(journal), QByteArray());
         for (int n = 1; n <= 40; ++n) {
             run.measure(0.125 * n, -0.5);
             if (n % 7 == 0)
                 run.form().Timer1_Timer(); // a tick without a measurement
-            QCOMPARE(contents(journal), expectedLines(n));
+            QCOMPARE(fileContents(journal), expectedLines(n));
         }
         // NO discards the samples deliberately: the journal goes with them.
         whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
@@ -560,7 +555,7 @@ private slots:
         const QString journal = run.journal();
         whenModal<Save_form>([](Save_form *prompt) { prompt->close(); });
         run.form().End_Recording_Click();
-        QCOMPARE(contents(journal), expectedLines(1));
+        QCOMPARE(fileContents(journal), expectedLines(1));
         QVERIFY(run.journal().isEmpty()); // closed: no longer written
     }
 
@@ -610,12 +605,12 @@ private slots:
         if (answer == "Save") {
             QCOMPARE(run.saveDialog.requests.at(0).title, QString("Save Tracking Data"));
             QCOMPARE(run.saveDialog.requests.at(0).defaultName, QString("tempfile.txt"));
-            QCOMPARE(contents(run.path("recovered.txt")), expectedLines(3));
+            QCOMPARE(fileContents(run.path("recovered.txt")), expectedLines(3));
         } else {
             QVERIFY(run.saveDialog.requests.empty());
         }
         if (kept)
-            QCOMPARE(contents(journal), expectedLines(3) + " .25 -"); // untouched for the next start
+            QCOMPARE(fileContents(journal), expectedLines(3) + " .25 -"); // untouched for the next start
     }
 
     void aDismissedSaveDialogAsksAgainAndAnEmptyJournalIsNotOffered()
@@ -639,7 +634,7 @@ private slots:
         run.saveDialog.answers = {QString(), run.path("second try")};
         QVERIFY(run.app->start());
         QCOMPARE(offers, 2);
-        QCOMPARE(contents(run.path("second try.txt")), expectedLines(2));
+        QCOMPARE(fileContents(run.path("second try.txt")), expectedLines(2));
         QVERIFY(run.recordings("journal-*").isEmpty());
     }
 
@@ -675,6 +670,7 @@ private slots:
         run.form().Timer1_Timer();
         QCOMPARE(status->fullText(), QString("Scripted guider: star lost at frame 812 (since 22:40:02)"));
         const QString calm = status->styleSheet();
+        const int calmHeight = status->sizeHint().height();
 
         // 45 s without a measurement: the alarm, its sound, a notification, a visible warning.
         for (int second = 0; second < 45; ++second) {
@@ -685,6 +681,7 @@ private slots:
         QCOMPARE(status->fullText(), QString::fromUtf8("No guider measurement for 45 s \u2014 star lost at 22:40:02"));
         QVERIFY(run.form().statusShowsAlarm());
         QVERIFY(status->styleSheet() != calm);
+        QCOMPARE(status->sizeHint().height(), calmHeight); // the window's contents never jump
         QCOMPARE(run.sound.played, QStringList{run.path("stopped.wav")});
         QCOMPARE(notifier.calls, QStringList{QString::fromUtf8(
                                      "show Guiding has stopped: No guider measurement for 31 s \u2014 star lost at 22:40:02")});
@@ -736,7 +733,7 @@ private slots:
         run.measure(0.5, -0.5);
         QVERIFY(!run.form().statusShowsAlarm());
         QCOMPARE(run.app->engine().sampleCount(), 1);
-        QCOMPARE(contents(run.journal()), QByteArray::fromStdString(trackingDataLine(0.5f, -0.5f, 2)));
+        QCOMPARE(fileContents(run.journal()), QByteArray::fromStdString(trackingDataLine(0.5f, -0.5f, 2)));
         whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
         run.form().End_Recording_Click();
     }

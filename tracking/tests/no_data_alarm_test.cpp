@@ -1,9 +1,8 @@
 // The no-measurement alarm, driven through the engine's tick with a hand-moved clock.
 
-#include "fakes.h"
+#include "engine_over_fakes.h"
 #include "no_data_alarm.h"
 #include "simulated_guider.h"
-#include "tracking_engine.h"
 #include "watch_text.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +14,8 @@ using namespace velmora::test;
 
 namespace {
 
-class Alarm : public ::testing::Test {
+class Alarm : public ::testing::Test, protected EngineOverFakes {
 protected:
-    EffectLog log;
-    ScriptedLink link;
-    ManualClock clock;
-    RecordingSound sound{log};
-    RecordingView view{log};
-    TrackingEngine engine{link, clock, sound, view, "ae35", "sorry"};
-
     Alarm()
     {
         clock.now = 22 * 3600 + 40 * 60; // 22:40:00

@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "engine_over_fakes.h"
 #include "recording_journal.h"
 #include "tracking_data_file.h"
 #include "tracking_engine.h"
@@ -94,16 +94,10 @@ public:
     void remove() override { calls.push_back("remove"); }
 };
 
-struct JournalledEngine : ::testing::Test {
-    EffectLog log;
-    ScriptedLink link;
-    ManualClock clock;
-    RecordingSound sound{log};
-    RecordingView view{log};
+struct JournalledEngine : ::testing::Test, EngineOverFakes {
     JournalLog journal;
-    TrackingEngine engine{link, clock, sound, view, "ae35", "sorry", 4};
 
-    JournalledEngine()
+    JournalledEngine() : EngineOverFakes(4)
     {
         engine.setJournal(journal);
         engine.open_link();

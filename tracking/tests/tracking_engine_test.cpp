@@ -1,6 +1,5 @@
+#include "engine_over_fakes.h"
 #include "engine_probe.h"
-#include "fakes.h"
-#include "tracking_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +10,8 @@ using namespace velmora::test;
 
 namespace {
 
-class Engine : public ::testing::Test {
+class Engine : public ::testing::Test, protected EngineOverFakes {
 protected:
-    EffectLog log;
-    ScriptedLink link;
-    ManualClock clock;
-    RecordingSound sound{log};
-    RecordingView view{log};
-    TrackingEngine engine{link, clock, sound, view, "ae35", "sorry"};
-
     Engine()
     {
         engine.open_link();
