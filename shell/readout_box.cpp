@@ -37,10 +37,17 @@ public:
     {
         return t == QAccessible::Value ? box()->text() : QAccessibleWidget::text(t);
     }
-    // The text area inside is the box's own; the typing editor reports itself while open.
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    // The text area inside is the box's own; the line edit that takes typing is the one child.
+    int childCount() const override { return box()->editor() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        QLineEdit *editor = box()->editor();
+        return index == 0 && editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && box()->editor() && child->object() == box()->editor() ? 0 : -1;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -384,7 +391,7 @@ void ReadoutBox::closeEditor()
     editor->removeEventFilter(this);
     editor->hide();
     editor->deleteLater();
-    update();
+    m_textArea->update();
 }
 
 bool ReadoutBox::eventFilter(QObject *watched, QEvent *event)

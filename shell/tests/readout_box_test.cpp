@@ -317,6 +317,10 @@ private slots:
 
         QTest::keyClicks(box, "7x");
         QVERIFY(box->editor());
+        QAccessibleInterface *readout = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(readout->childCount(), 1);
+        QCOMPARE(readout->child(0)->object(), box->editor());
+        QCOMPARE(readout->indexOfChild(readout->child(0)), 0);
         QCOMPARE(QApplication::focusWidget(), box->editor());
         QCOMPARE(box->editor()->text(), QString(".257x"));
         QCOMPARE(box->editor()->geometry(), box->rect());
@@ -329,11 +333,17 @@ private slots:
         QTest::keyClick(box->editor(), Qt::Key_Backspace);
         other->setFocus();
         QVERIFY(!box->editor());
+        QCOMPARE(readout->childCount(), 0);
         QCOMPARE(box->text(), QString("."));
         QVERIFY(box->holdsTypedText());
+        QCoreApplication::processEvents(); // the line edit goes
+        const QImage typed = window.grab(box->geometry()).toImage();
         box->setText(".3");
         QCOMPARE(box->text(), QString(".3"));
         QVERIFY(!box->holdsTypedText());
+        box->setText(".");
+        QCoreApplication::processEvents();
+        QVERIFY(typed == window.grab(box->geometry()).toImage()); // it showed what was typed
     }
 
     void aScreenReaderReadsCaptionAndText()
