@@ -1,3 +1,4 @@
+#include "app_over_fakes.h"
 #include "fakes.h"
 #include "file_contents.h"
 #include "form1.h"
@@ -36,10 +37,7 @@ using namespace velmora::test;
 namespace {
 
 /// A whole run of the program over fakes, started past the start-up prompt.
-struct Run : FakeServices {
-    ScriptedLink *link = nullptr;
-    std::unique_ptr<VelmoraApp> app;
-
+struct Run : AppOverFakes {
     /// `installed`: the folders of an installed program, each apart from the program's.
     /// `tableRows`: a small table fills after a few measurements.
     explicit Run(bool installed = false, WatchSetup watch = {}, int tableRows = SampleTable::Rows)
@@ -48,18 +46,9 @@ struct Run : FakeServices {
             services.folders = {folder.filePath("bin"), folder.filePath("share/velmora"),
                                 folder.filePath("config/velmora"), folder.filePath("home"), true,
                                 folder.filePath("data/velmora")};
-        auto scripted = std::make_unique<ScriptedLink>();
-        link = scripted.get();
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted), watch, tableRows);
+        makeApp(watch, tableRows);
     }
 
-    bool start()
-    {
-        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
-        return app->start();
-    }
-
-    Form1 &form() { return *app->mainWindow(); }
     QString text(Box box) { return form().box(box)->text(); }
 
     /// One guider measurement, two seconds after the last, taken by one tick.

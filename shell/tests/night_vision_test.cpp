@@ -1,3 +1,4 @@
+#include "app_over_fakes.h"
 #include "fakes.h"
 #include "form1.h"
 #include "form2.h"
@@ -31,27 +32,13 @@ namespace {
 
 /// A whole run of the program over fakes, past the start-up prompt, with a recording of
 /// three guiding sequences on both graphs.
-struct Run : FakeServices {
-    ScriptedLink *link = nullptr;
-    std::unique_ptr<VelmoraApp> app;
+struct Run : AppOverFakes {
+    // The no-measurement alarm after 30 s, as the program's default.
+    Run() { makeApp(WatchSetup{{30, 0, 30}, nullptr}); }
 
-    Run()
-    {
-        auto scripted = std::make_unique<ScriptedLink>();
-        link = scripted.get();
-        // The no-measurement alarm after 30 s, as the program's default.
-        app = std::make_unique<VelmoraApp>(services, std::move(scripted), WatchSetup{{30, 0, 30}, nullptr});
-    }
-
-    Program &program() { return app->program(); }
     NightVision &night() { return program().nightVision; }
-    Form1 &form() { return *app->mainWindow(); }
 
-    void start()
-    {
-        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
-        QVERIFY(app->start());
-    }
+    void start() { QVERIFY(AppOverFakes::start()); }
 
     void record()
     {
