@@ -25,9 +25,7 @@ XDG_DATA_HOME="$profile/data" build/velmora --link sim --guide-cycle 0.2 --seed 
 app=$!
 trap 'kill $app $wm 2>/dev/null || true; rm -rf "$profile"' EXIT
 
-prompt=$(window "Run MaxIm")
-click "$prompt" 288 150                        # Continue
-main=$(window "Velmora - Version")
+main=$(past_prompt)
 sleep 0.5
 click "$main" 108 300                          # Start Recording
 sleep "${VELMORA_SHOT_SECONDS:-70}"            # past the first minute tick

@@ -41,17 +41,9 @@ sleep 1
 XDG_DATA_HOME="$kept/data" build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
 app=$!
 
-prompt=$(window "Run MaxIm")
-sleep 0.3
-click "$prompt" 288 150                        # Continue
-main=$(window "Velmora - Version")
+main=$(past_prompt)
 sleep 0.5
-
-# Setup: Enable Alert, Save.
-click "$main" 25 10
-setup=$(window "Setup Parameters")
-click "$setup" 20 130
-click "$setup" 56 272
+enable_alerts "$main"
 sleep 0.3
 
 click "$main" 108 300                          # Start Recording

@@ -27,16 +27,9 @@ build/velmora --link sim --guide-cycle 1 --seed 3 --sim-dropout 4:25 --no-data-a
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
-prompt=$(window "Run MaxIm")
-click "$prompt" 288 150                        # Continue
-main=$(window "Velmora - Version")
+main=$(past_prompt)
 sleep 0.5
-
-# Setup: Enable Alert, Save.
-click "$main" 25 10
-setup=$(window "Setup Parameters")
-click "$setup" 20 130
-click "$setup" 56 272
+enable_alerts "$main"
 sleep 0.5
 
 click "$main" 108 300                          # Start Recording
