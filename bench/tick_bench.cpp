@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
+#include "readout_box.h"
 #include "recording_files.h"
 #include "test_fakes.h"
 #include "thread_timing.h"
@@ -124,20 +125,29 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    std::vector<double> tick, withRepaint;
-    for (int k = 0; k < TimedTicks; ++k) {
+    // Ticks with the readouts' numbers drawn from known glyphs (as the program runs) and, in
+    // turn, shaped as any other text, so both see the same load.
+    std::vector<double> tick, withRepaint, shapedTick, shapedWithRepaint;
+    for (int k = 0; k < 2 * TimedTicks; ++k) {
+        const bool shaped = k % 2 == 1;
+        ReadoutBox::setPlainNumbers(!shaped);
         run.nextSample();
         const double t = timed([&] { run.form().Timer1_Timer(); });
         const double r = timed(settle);
-        tick.push_back(t);
-        withRepaint.push_back(t + r);
+        (shaped ? shapedTick : tick).push_back(t);
+        (shaped ? shapedWithRepaint : withRepaint).push_back(t + r);
     }
+    ReadoutBox::setPlainNumbers(true);
     std::printf("Form1 tick with a new sample, real main window and both graphs (offscreen); thread CPU time, %d ticks\n",
                 TimedTicks);
     std::printf("%-40s %10s %10s\n", "", "median us", "min us");
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer", median(tick) * 1e6, minimum(tick) * 1e6);
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
+    std::printf("%-40s %10.1f %10.1f\n", "  the same, numbers shaped", median(shapedWithRepaint) * 1e6,
+                minimum(shapedWithRepaint) * 1e6);
+    std::printf("%-40s %10.2f\n", "  ratio shaped / known glyphs (medians)",
+                median(shapedWithRepaint) / median(withRepaint));
 
     // The journal's share of the tick: ticks with and without it in turn, so both see the same
     // load; CPU time of the thread and the wall clock (a write that waits for the disk).
@@ -172,7 +182,8 @@ int main(int argc, char **argv)
                 median(journalWall) / median(bareWall));
 
     // Recording at 5 Hz through the real timer, a new sample at every tick: the whole
-    // process's CPU time against the wall clock.
+    // process's CPU time against the wall clock, and the main thread's share (the rest is the
+    // journal's disk sync); numbers drawn from known glyphs, then shaped.
     const int seconds = qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS")
                             : 20;
@@ -181,17 +192,30 @@ int main(int argc, char **argv)
     QObject::connect(&feeder, &QTimer::timeout, [&] { run.nextSample(); });
     run.form().setPeriodMs(200);
     feeder.start();
-    QElapsedTimer wall;
-    const double cpuStart = processSeconds();
-    wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = processSeconds() - cpuStart;
-    std::fflush(stdout);
+    const auto recordAtFiveHertz = [&](const char *what) {
+        QElapsedTimer wall;
+        const double cpuStart = processSeconds();
+        const double mainStart = threadSeconds();
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = processSeconds() - cpuStart;
+        const double mainCpu = threadSeconds() - mainStart;
+        const double wallSeconds = wall.elapsed() / 1000.0;
+        std::printf("%-40s %10.3f %10.3f %10.0f\n", what, 100 * cpu / wallSeconds, 100 * mainCpu / wallSeconds,
+                    mainCpu / (wallSeconds * 5) * 1e6);
+        std::fflush(stdout);
+        return cpu / wallSeconds;
+    };
+    std::printf("\nRecording at 5 Hz for %d s each (a new sample every tick)\n", seconds);
+    std::printf("%-40s %10s %10s %10s\n", "", "% a core", "main %", "main us");
+    const double plainLoad = recordAtFiveHertz("numbers from known glyphs");
+    ReadoutBox::setPlainNumbers(false);
+    const double shapedLoad = recordAtFiveHertz("numbers shaped");
+    ReadoutBox::setPlainNumbers(true);
+    std::printf("%-40s %10.2f\n", "ratio shaped / known glyphs", shapedLoad / plainLoad);
     feeder.stop();
-    std::printf("\nRecording at 5 Hz for %d s (a new sample every tick): %.3f %% of a core\n", seconds,
-                100 * cpu / (wall.elapsed() / 1000.0));
 
     // Fill the table but for its last row (that one saves the recording and starts a new one).
     while (run.app->engine().sampleCount() < SampleTable::Rows - 1) {

@@ -1,5 +1,7 @@
 #include "readout_box.h"
 
+#include "plain_glyphs.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -24,6 +26,8 @@ namespace {
 
 // A line edit's text stands this far inside its contents rectangle.
 constexpr int HorizontalMargin = 2;
+
+bool plainNumbers = true;
 
 /// What a screen reader sees of a readout: an editable text with its caption as the name and
 /// its text as the value, read through the text interface.
@@ -149,13 +153,15 @@ void ReadoutBox::setText(const QString &text)
     if (text == m_text)
         return;
     const QString before = std::exchange(m_text, text);
-    m_textStale = true;
+    m_textStale = m_shapeStale = true;
     m_textArea->update();
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
         QAccessible::updateAccessibility(&changed);
     }
 }
+
+void ReadoutBox::setPlainNumbers(bool on) { plainNumbers = on; }
 
 QString ReadoutBox::text() const { return m_editor ? m_editor->text() : m_text; }
 
@@ -192,11 +198,11 @@ QRect ReadoutBox::contentsArea() const
 
 QRect ReadoutBox::textArea() const { return contentsArea(); }
 
-void ReadoutBox::layOutText() const
+void ReadoutBox::shapeText() const
 {
-    if (!m_textStale)
+    if (!m_shapeStale)
         return;
-    m_textStale = false;
+    m_shapeStale = false;
     // As a line edit lays out its text: one line, trailing spaces kept, the direction taken
     // from the text; characters that would show as boxes become spaces.
     QString shown = m_text;
@@ -211,8 +217,32 @@ void ReadoutBox::layOutText() const
     m_layout.setTextOption(option);
     m_layout.setText(shown);
     m_layout.beginLayout();
-    const QTextLine line = m_layout.createLine();
+    m_layout.createLine();
     m_layout.endLayout();
+}
+
+void ReadoutBox::layOutText() const
+{
+    if (!m_textStale)
+        return;
+    m_textStale = false;
+    // A number in a font that draws its digits the same whatever their neighbours needs no
+    // shaping: its glyphs and their advances are known. Anything else goes through the shaper.
+    if (m_glyphsStale) {
+        m_plainGlyphs = PlainGlyphs::of(font());
+        m_glyphsStale = false;
+    }
+    qreal width = 0;
+    qreal ascent = 0;
+    m_plain = plainNumbers && m_plainGlyphs && m_plainGlyphs->layOut(m_text, m_plainRun, width);
+    if (m_plain) {
+        ascent = m_plainGlyphs->ascent();
+    } else {
+        shapeText();
+        const QTextLine line = m_layout.lineAt(0);
+        width = line.naturalTextWidth();
+        ascent = line.ascent();
+    }
 
     // Where a line edit puts it after setting it (so with the cursor at its end): vertically
     // centred, scrolled so that the end shows when it is too long.
@@ -220,8 +250,9 @@ void ReadoutBox::layOutText() const
     const QFontMetrics metrics = fontMetrics();
     const QRect lineRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
                          area.width() - 2 * HorizontalMargin, metrics.height());
-    const int used = qRound(line.naturalTextWidth()) + 1;
-    const int cursorX = qRound(line.cursorToX(int(m_text.size())));
+    const int used = qRound(width) + 1;
+    // A plain text runs left to right, so its end is its width.
+    const int cursorX = qRound(m_plain ? width : m_layout.lineAt(0).cursorToX(int(m_text.size())));
     int scroll = 0;
     if (used <= lineRect.width()) {
         // A number reads left to right even in a right-to-left window, as in a line edit.
@@ -233,7 +264,7 @@ void ReadoutBox::layOutText() const
     } else if (cursorX < 0) {
         scroll = cursorX;
     }
-    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(line.ascent()) - metrics.ascent());
+    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(ascent) - metrics.ascent());
 }
 
 QRect ReadoutBox::characterRect(int offset) const
@@ -241,6 +272,7 @@ QRect ReadoutBox::characterRect(int offset) const
     if (offset < 0 || offset >= m_text.size())
         return QRect();
     layOutText();
+    shapeText();
     const QTextLine line = m_layout.lineAt(0);
     const qreal left = line.cursorToX(offset);
     const qreal right = line.cursorToX(offset + 1);
@@ -253,6 +285,7 @@ int ReadoutBox::offsetAt(QPoint point) const
     if (m_text.isEmpty() || !rect().contains(point))
         return -1;
     layOutText();
+    shapeText();
     const int offset = m_layout.lineAt(0).xToCursor(point.x() - m_textOrigin.x(), QTextLine::CursorOnCharacter);
     return std::clamp(offset, 0, int(m_text.size()) - 1);
 }
@@ -297,7 +330,10 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
         return;
     layOutText();
     painter.setPen(palette().text().color());
-    m_layout.draw(&painter, m_textOrigin - offset, {}, QRectF(m_textArea->rect()));
+    if (m_plain)
+        painter.drawGlyphRun(m_textOrigin - offset, m_plainRun);
+    else
+        m_layout.draw(&painter, m_textOrigin - offset, {}, QRectF(m_textArea->rect()));
 }
 
 bool ReadoutBox::event(QEvent *event)
@@ -325,11 +361,11 @@ bool ReadoutBox::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::StyleChange: // a new style sheet may keep the style object
     case QEvent::Polish:
-        m_panelStale = m_areaStale = m_textStale = true;
+        m_panelStale = m_areaStale = m_textStale = m_shapeStale = m_glyphsStale = true;
         break;
     case QEvent::FontChange:
     case QEvent::LayoutDirectionChange:
-        m_areaStale = m_textStale = true;
+        m_areaStale = m_textStale = m_shapeStale = m_glyphsStale = true;
         break;
     default:
         break;
@@ -386,7 +422,7 @@ void ReadoutBox::closeEditor()
     QLineEdit *editor = m_editor;
     m_editor = nullptr;
     m_text = editor->text();
-    m_textStale = true;
+    m_textStale = m_shapeStale = true;
     setFocusProxy(nullptr);
     editor->removeEventFilter(this);
     editor->hide();

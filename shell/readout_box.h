@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QPixmap>
 #include <QPointer>
 #include <QTextLayout>
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
 class QStyleOptionFrame;
 
 namespace velmora {
+
+class PlainGlyphs;
 
 /// A readout of the main window. It looks like the style's single-line text box showing the
 /// same text at the same place, but a new text costs only the repaint of its text area: an
@@ -32,6 +37,10 @@ public:
     bool holdsTypedText() const { return m_typed; }
     /// The line edit that takes the user's typing, while it is open.
     QLineEdit *editor() const;
+
+    /// Whether numbers are drawn from their known glyphs, without the text shaper (the
+    /// default); off, every new text is shaped, for a benchmark to compare.
+    static void setPlainNumbers(bool on);
 
     /// Puts the whole text on the clipboard.
     void copy() const;
@@ -58,8 +67,12 @@ private:
     /// of size, palette, style, focus or enabled state.
     const QPixmap &panel();
     void paintTextArea(const QRect &dirty);
-    /// Lays the text out as a line edit does, and finds where its top-left corner goes.
+    /// Finds where the text's top-left corner goes, as a line edit puts it; a plain number
+    /// becomes a glyph run, anything else is shaped.
     void layOutText() const;
+    /// Lays the text out as a line edit does (for drawing a text that is not a plain number,
+    /// and for finding characters).
+    void shapeText() const;
     void openEditor();
     void closeEditor();
 
@@ -73,6 +86,11 @@ private:
     mutable QRect m_contentsArea;
     mutable bool m_areaStale = true;
     mutable QTextLayout m_layout;
+    mutable bool m_shapeStale = true;
+    mutable std::shared_ptr<const PlainGlyphs> m_plainGlyphs;
+    mutable bool m_glyphsStale = true;
+    mutable QGlyphRun m_plainRun;
+    mutable bool m_plain = false;
     mutable QPointF m_textOrigin;
     mutable bool m_textStale = true;
 };

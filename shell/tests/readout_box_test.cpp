@@ -1,4 +1,6 @@
 #include "night_vision.h"
+#include "numbers.h"
+#include "plain_glyphs.h"
 #include "readout_box.h"
 #include "twips.h"
 
@@ -10,6 +12,8 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace velmora;
 
@@ -126,6 +130,7 @@ private slots:
             {"status", 13.8, "Alert Off", QColor(0, 0, 128), false},
             {"alert", 13.8, "rms Y Error", QColor(0, 0, 128), false},
             {"too long", 12, "-1234.567 and more than fits", {}, false},
+            {"number too long", 12, "-1234567.891234567", {}, false},
             {"right to left", 12, "-.437", {}, true},
             {"right-to-left text", 13.8, "\u062A\u0646\u0628\u064A\u0647", QColor(0, 0, 128), true},
         };
@@ -165,6 +170,55 @@ private slots:
             if (!text.isEmpty())
                 QVERIFY(box != Pair(size, sansSerif(points, true), QString()).picture(pair->box));
         }
+    }
+
+    void numbersLookAsInALineEdit()
+    {
+        // The readouts' numbers are drawn from known glyphs without the text shaper; a long run
+        // of them, as the engine prints them, in both of the readouts' fonts, by day and at night.
+        NightVision nightVision;
+        for (const bool night : {false, true}) {
+            nightVision.setOn(night);
+            for (const double points : {12.0, 13.8}) {
+                const QFont font = sansSerif(points, true);
+                const std::shared_ptr<const PlainGlyphs> glyphs = PlainGlyphs::of(font);
+                QVERIFY2(glyphs, "the readouts' font needs the shaper for its digits");
+                // Wide enough for every text: a line edit scrolls a text too long for it from
+                // where the previous one was scrolled, a readout as if it were new.
+                Pair pair(QSize(120, 26), font, QString());
+                QStringList texts = {"-", ".", " 1", "1 ", "-0", "0", "11111111", "- 1 . 2"};
+                for (int k = 0; k < 200; ++k) {
+                    const double value = std::sin(k * 0.37) * std::pow(10.0, k % 5 - 2);
+                    texts << QString::fromStdString(patternFormat(value, k % 3 ? "#.###" : "#.####"))
+                          << QString::fromStdString(patternFormat(float(value * 40), "##.#"));
+                }
+                for (const QString &text : std::as_const(texts)) {
+                    QGlyphRun run;
+                    qreal width = 0;
+                    QVERIFY2(glyphs->layOut(text, run, width), qPrintable(text));
+                    pair.edit->setText(text);
+                    pair.box->setText(text);
+                    const QString differs = difference(pair.picture(pair.box), pair.picture(pair.edit));
+                    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(text, differs)));
+                }
+            }
+        }
+    }
+
+    void kerningAndLigaturesNeedTheShaper()
+    {
+        const QFont font = sansSerif(12, true);
+        QVERIFY(PlainGlyphs::of(font, "0123456789"));
+        // "AV" comes closer than A and V alone, "fi" is one glyph: neither may be added up.
+        QVERIFY(!PlainGlyphs::of(font, "AV0"));
+        QVERIFY(!PlainGlyphs::of(font, "fi0"));
+        // Outside the known glyphs, a text is not laid out here.
+        QGlyphRun run;
+        qreal width = 0;
+        QVERIFY(!PlainGlyphs::of(font, "0123456789")->layOut("1.5", run, width));
+        QVERIFY(PlainGlyphs::of(font, "0123456789")->layOut("15", run, width));
+        QCOMPARE(run.glyphIndexes().size(), 2);
+        QVERIFY(width > 0);
     }
 
     void aNewTextRepaintsOnlyItsTextArea()
