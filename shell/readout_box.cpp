@@ -256,7 +256,8 @@ void ReadoutBox::layOutText() const
     int scroll = 0;
     if (used <= lineRect.width()) {
         // A number reads left to right even in a right-to-left window, as in a line edit.
-        const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const bool rightToLeft = !m_plain && m_text.isRightToLeft(); // digits have no direction
+        const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
         if (QStyle::visualAlignment(direction, Qt::AlignLeading) & Qt::AlignRight)
             scroll = used - lineRect.width() + 1;
     } else if (cursorX >= lineRect.width()) {
