@@ -41,15 +41,17 @@ const QString &PlainGlyphs::numberCharacters()
 
 std::shared_ptr<const PlainGlyphs> PlainGlyphs::of(const QFont &font, const QString &characters)
 {
-    // A handful of fonts in a run of the program (day, night, a style sheet's sizes).
-    static QHash<QString, std::shared_ptr<const PlainGlyphs>> known;
+    // Shared while something uses them, so nothing of a font outlives the application's
+    // font engines. A font whose glyphs are not plain is asked again, and refused again.
+    static QHash<QString, std::weak_ptr<const PlainGlyphs>> known;
     const QString key = font.key() + QLatin1Char('\n') + characters;
-    const auto found = known.constFind(key);
-    if (found != known.constEnd())
-        return *found;
-    if (known.size() >= 32)
-        known.clear();
-    return *known.insert(key, make(font, characters));
+    if (std::shared_ptr<const PlainGlyphs> glyphs = known.value(key).lock())
+        return glyphs;
+    known.removeIf([](const auto &entry) { return entry.value().expired(); });
+    std::shared_ptr<const PlainGlyphs> glyphs = make(font, characters);
+    if (glyphs)
+        known.insert(key, glyphs);
+    return glyphs;
 }
 
 std::shared_ptr<const PlainGlyphs> PlainGlyphs::make(const QFont &font, const QString &characters)

@@ -20,8 +20,8 @@ public:
     static const QString &numberCharacters();
 
     /// The glyphs of `characters` (Latin-1 only) in `font`, or null when shaping any ordered
-    /// pair of them gives other glyphs or positions than shaping each alone. Fonts that compare
-    /// equal share one.
+    /// pair of them gives other glyphs or positions than shaping each alone. Equal fonts share
+    /// one while it is in use.
     static std::shared_ptr<const PlainGlyphs> of(const QFont &font,
                                                  const QString &characters = numberCharacters());
 

@@ -360,6 +360,8 @@ bool ReadoutBox::event(QEvent *event)
         break;
     // ... and where the text goes.
     case QEvent::Resize:
+        m_panelStale = m_areaStale = m_textStale = true;
+        break;
     case QEvent::StyleChange: // a new style sheet may keep the style object
     case QEvent::Polish:
         m_panelStale = m_areaStale = m_textStale = m_shapeStale = m_glyphsStale = true;
