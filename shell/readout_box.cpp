@@ -191,6 +191,12 @@ QRect ReadoutBox::contentsArea() const
     if (m_areaStale) {
         const QStyleOptionFrame option = panelOption();
         m_contentsArea = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        // The line a line edit lays its text on: vertically centred in the contents.
+        const QFontMetrics metrics = fontMetrics();
+        const QRect &area = m_contentsArea;
+        m_lineRect = QRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
+                           area.width() - 2 * HorizontalMargin, metrics.height());
+        m_fontAscent = metrics.ascent();
         m_areaStale = false;
     }
     return m_contentsArea;
@@ -244,12 +250,10 @@ void ReadoutBox::layOutText() const
         ascent = line.ascent();
     }
 
-    // Where a line edit puts it after setting it (so with the cursor at its end): vertically
-    // centred, scrolled so that the end shows when it is too long.
-    const QRect area = contentsArea();
-    const QFontMetrics metrics = fontMetrics();
-    const QRect lineRect(area.x() + HorizontalMargin, area.y() + (area.height() - metrics.height() + 1) / 2,
-                         area.width() - 2 * HorizontalMargin, metrics.height());
+    // Where a line edit puts it after setting it (so with the cursor at its end): on its
+    // line, scrolled so that the end shows when it is too long.
+    contentsArea();
+    const QRect &lineRect = m_lineRect;
     const int used = qRound(width) + 1;
     // A plain text runs left to right, so its end is its width.
     const int cursorX = qRound(m_plain ? width : m_layout.lineAt(0).cursorToX(int(m_text.size())));
@@ -265,7 +269,7 @@ void ReadoutBox::layOutText() const
     } else if (cursorX < 0) {
         scroll = cursorX;
     }
-    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(ascent) - metrics.ascent());
+    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(ascent) - m_fontAscent);
 }
 
 QRect ReadoutBox::characterRect(int offset) const
@@ -368,6 +372,7 @@ bool ReadoutBox::event(QEvent *event)
         break;
     case QEvent::FontChange:
     case QEvent::LayoutDirectionChange:
+    case QEvent::ScreenChangeInternal: // another resolution may give the font other metrics
         m_areaStale = m_textStale = m_shapeStale = m_glyphsStale = true;
         break;
     default:

@@ -61,7 +61,7 @@ protected:
 
 private:
     QStyleOptionFrame panelOption() const;
-    /// The style's contents rectangle of a line edit of this size.
+    /// The style's contents rectangle of a line edit of this size (and the text's line in it).
     QRect contentsArea() const;
     /// The panel and frame as the style draws a line edit's; drawn again only after a change
     /// of size, palette, style, focus or enabled state.
@@ -84,6 +84,8 @@ private:
     QPixmap m_panel;
     bool m_panelStale = true;
     mutable QRect m_contentsArea;
+    mutable QRect m_lineRect; // where the text's line goes
+    mutable int m_fontAscent = 0;
     mutable bool m_areaStale = true;
     mutable QTextLayout m_layout;
     mutable bool m_shapeStale = true;

@@ -205,6 +205,18 @@ private slots:
         }
     }
 
+    void aNewFontLaysTheTextOutAgain()
+    {
+        Pair pair(QSize(120, 30), sansSerif(12, true), "-.437");
+        const QImage before = pair.picture(pair.box);
+        for (QWidget *w : {static_cast<QWidget *>(pair.edit), static_cast<QWidget *>(pair.box)})
+            w->setFont(sansSerif(13.8, true));
+        QCoreApplication::processEvents();
+        const QImage after = pair.picture(pair.box);
+        QVERIFY(after != before);
+        QVERIFY2(difference(after, pair.picture(pair.edit)).isEmpty(), qPrintable(difference(after, pair.picture(pair.edit))));
+    }
+
     void kerningAndLigaturesNeedTheShaper()
     {
         const QFont font = sansSerif(12, true);
