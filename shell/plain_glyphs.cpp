@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <QTextLine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -74,7 +75,9 @@ std::shared_ptr<const PlainGlyphs> PlainGlyphs::make(const QFont &font, const QS
             continue;
         }
         const uchar u = uchar(c.unicode());
-        glyphs->m_index[u] = runs.front().glyphIndexes().front();
+        const quint32 index = runs.front().glyphIndexes().front();
+        glyphs->m_inkLeft = std::min(glyphs->m_inkLeft, glyphs->m_rawFont.boundingRect(index).left());
+        glyphs->m_index[u] = index;
         glyphs->m_advance[u] = width;
         glyphs->m_known[u] = true;
         kept += c;

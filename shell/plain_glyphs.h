@@ -30,6 +30,8 @@ public:
     bool layOut(const QString &text, QGlyphRun &run, qreal &width) const;
     /// The line's ascent, as QTextLine::ascent() gives it for these characters.
     qreal ascent() const { return m_ascent; }
+    /// How far left of its place a glyph's ink may reach (zero or less).
+    qreal inkLeft() const { return m_inkLeft; }
 
 private:
     PlainGlyphs() = default;
@@ -37,6 +39,7 @@ private:
 
     QRawFont m_rawFont;
     qreal m_ascent = 0;
+    qreal m_inkLeft = 0;
     std::array<bool, 256> m_known{};
     std::array<quint32, 256> m_index{};
     std::array<qreal, 256> m_advance{};

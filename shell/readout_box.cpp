@@ -153,12 +153,42 @@ void ReadoutBox::setText(const QString &text)
     if (text == m_text)
         return;
     const QString before = std::exchange(m_text, text);
+    // What is laid out now is the text before: a plain number compares with it.
+    const bool wasPlain = m_plain && !m_textStale;
+    const QPointF originBefore = m_textOrigin;
+    const QGlyphRun runBefore = m_plainRun;
     m_textStale = m_shapeStale = true;
-    m_textArea->update();
+    m_textArea->update(wasPlain ? changedSince(originBefore, runBefore) : m_textArea->rect());
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
         QAccessible::updateAccessibility(&changed);
     }
+}
+
+QRect ReadoutBox::changedSince(QPointF originBefore, const QGlyphRun &runBefore) const
+{
+    // Glyphs up to the first changed one stay where they were, as they were: the text area
+    // repaints from where that one's ink may begin (everything in it is drawn again, so a
+    // neighbour's ink reaching in is too). A number that moved repaints whole.
+    const QRect whole = m_textArea->rect();
+    layOutText();
+    if (!m_plain || m_textOrigin != originBefore)
+        return whole;
+    const QList<quint32> indexes = m_plainRun.glyphIndexes();
+    const QList<quint32> indexesBefore = runBefore.glyphIndexes();
+    const QList<QPointF> positions = m_plainRun.positions();
+    const QList<QPointF> positionsBefore = runBefore.positions();
+    qsizetype first = 0;
+    while (first < indexes.size() && first < indexesBefore.size() && indexes[first] == indexesBefore[first]
+           && positions[first] == positionsBefore[first])
+        ++first;
+    if (first < positions.size() && first < positionsBefore.size() && positions[first] != positionsBefore[first])
+        return whole;
+    const qreal place = first < positionsBefore.size() ? positionsBefore[first].x()
+                        : first < positions.size()    ? positions[first].x()
+                                                      : 0;
+    const int left = int(std::floor(m_textOrigin.x() + place + m_plainGlyphs->inkLeft())) - 1 - m_textArea->x();
+    return left <= 0 ? whole : QRect(left, 0, whole.width() - left, whole.height());
 }
 
 void ReadoutBox::setPlainNumbers(bool on) { plainNumbers = on; }

@@ -70,6 +70,8 @@ private:
     /// Finds where the text's top-left corner goes, as a line edit puts it; a plain number
     /// becomes a glyph run, anything else is shaped.
     void layOutText() const;
+    /// What of the text area a new plain number changes, against the one laid out before.
+    QRect changedSince(QPointF originBefore, const QGlyphRun &runBefore) const;
     /// Lays the text out as a line edit does (for drawing a text that is not a plain number,
     /// and for finding characters).
     void shapeText() const;

@@ -50,6 +50,15 @@ struct Pair {
 
     /// The window's pixels where a widget stands, the background beneath it included.
     QImage picture(QWidget *w) { return window.grab(w->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+    /// The same as the screen shows it: what the repaints so far left there.
+    QImage onScreen(QWidget *w)
+    {
+        const QRect r = w->geometry();
+        return window.screen()
+            ->grabWindow(window.winId(), r.x(), r.y(), r.width(), r.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 /// Where two pictures differ: the first such pixel and how many, or an empty text.
@@ -87,12 +96,14 @@ public:
 /// The paint events a widget receives.
 struct PaintLog : QObject {
     QRegion painted;
+    QRegion last;
     int events = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             ++events;
-            painted += static_cast<QPaintEvent *>(event)->region();
+            last = static_cast<QPaintEvent *>(event)->region();
+            painted += last;
         }
         return false;
     }
@@ -198,8 +209,13 @@ private slots:
                     QVERIFY2(glyphs->layOut(text, run, width), qPrintable(text));
                     pair.edit->setText(text);
                     pair.box->setText(text);
-                    const QString differs = difference(pair.picture(pair.box), pair.picture(pair.edit));
-                    QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(text, differs)));
+                    QCoreApplication::processEvents();
+                    // Drawn afresh, and on the screen after a repaint of what changed.
+                    const QImage edit = pair.picture(pair.edit);
+                    for (const QImage &box : {pair.picture(pair.box), pair.onScreen(pair.box)}) {
+                        const QString differs = difference(box, edit);
+                        QVERIFY2(differs.isEmpty(), qPrintable(QStringLiteral("'%1': %2").arg(text, differs)));
+                    }
                 }
             }
         }
@@ -246,14 +262,25 @@ private slots:
         pair.box->setText("-.5");
         QCoreApplication::processEvents();
         QCOMPARE(inside.events, 1);
-        QCOMPARE(inside.painted.translated(parts.front()->pos()).boundingRect(), pair.box->textArea());
+        const QRect area = pair.box->textArea();
+        QVERIFY(area.contains(inside.painted.translated(parts.front()->pos()).boundingRect()));
         QCOMPARE(box.events, 0); // neither the frame
         QCOMPARE(window.events, 0); // nor anything beneath the box repaints
 
         pair.box->setText("-.5");
         QCoreApplication::processEvents();
         QCOMPARE(inside.events, 1); // the same text again: nothing to do
-        QVERIFY(pair.picture(pair.box) == Pair(QSize(100, 26), sansSerif(12, true), "-.5").picture(pair.box));
+
+        // A new last digit: the glyphs before it stay as they are.
+        pair.box->setText("-.7");
+        QCoreApplication::processEvents();
+        QCOMPARE(inside.events, 2);
+        const QRect changed = inside.last.translated(parts.front()->pos()).boundingRect();
+        QVERIFY(area.contains(changed));
+        QCOMPARE(changed.right(), area.right());
+        QVERIFY2(changed.left() > area.left() + pair.box->fontMetrics().horizontalAdvance("-"),
+                 qPrintable(QStringLiteral("repainted from %1").arg(changed.left())));
+        QVERIFY(pair.onScreen(pair.box) == Pair(QSize(100, 26), sansSerif(12, true), "-.7").picture(pair.box));
     }
 
     void overlappingBoxesLookLikeOverlappingLineEdits()
