@@ -230,7 +230,8 @@ private slots:
         QCoreApplication::processEvents();
         const QImage after = pair.picture(pair.box);
         QVERIFY(after != before);
-        QVERIFY2(difference(after, pair.picture(pair.edit)).isEmpty(), qPrintable(difference(after, pair.picture(pair.edit))));
+        const QString differs = difference(after, pair.picture(pair.edit));
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
     void kerningAndLigaturesNeedTheShaper()
