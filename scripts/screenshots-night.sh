@@ -15,19 +15,11 @@ fi
 
 source scripts/x11-windows.sh
 
-# Night vision is remembered, and Setup's Save writes the settings, beside the program: what
-# was there is put back afterwards.
-kept=$(mktemp -d)
-for file in velmora.conf config.txt; do
-  [ -f "build/$file" ] && cp "build/$file" "$kept/"
-done
+keep_program_files
 restore() {
   kill -CONT "${app:-}" 2>/dev/null || true
   kill "${app:-}" "${wm:-}" 2>/dev/null || true
-  for file in velmora.conf config.txt; do
-    if [ -f "$kept/$file" ]; then cp "$kept/$file" "build/$file"; else rm -f "build/$file"; fi
-  done
-  rm -rf "$kept"
+  put_program_files_back
 }
 trap restore EXIT
 
@@ -37,8 +29,7 @@ sleep 1
 
 # Guide cycles of 0.3 s; from 12 s into the recording, 20 s without a star; the alarm after
 # 8 s of silence.
-# The recording's journal goes to a folder of its own: the program is stopped mid-recording.
-XDG_DATA_HOME="$kept/data" build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
+build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
 app=$!
 
 main=$(past_prompt)

@@ -18,6 +18,8 @@ shot() { # a window, raised, into a file
   import -frame -window "$1" "$2"
 }
 
+keep_program_files
+trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
@@ -25,7 +27,6 @@ sleep 1
 # A measurement a second; from 4 s on, 25 s without; the alarm after 8 s of silence.
 build/velmora --link sim --guide-cycle 1 --seed 3 --sim-dropout 4:25 --no-data-alarm 8 &
 app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 main=$(past_prompt)
 sleep 0.5

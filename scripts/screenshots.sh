@@ -17,6 +17,8 @@ shot() { # a window, raised, into a file
   import -frame -window "$1" "$2"
 }
 
+keep_program_files
+trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
 # A window manager draws the frames and lets a window be raised above the graphs.
 openbox >/dev/null 2>&1 &
 wm=$!
@@ -24,7 +26,6 @@ sleep 1
 
 build/velmora --link sim --guide-cycle 0.5 --seed 3 &
 app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 prompt=$(window "Run MaxIm")
 shot "$prompt" "$out/startup-prompt.png"

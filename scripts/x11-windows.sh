@@ -26,3 +26,20 @@ enable_alerts() { # on the main window $1: Setup, Enable Alert, Save
   click "$setup" 20 130
   click "$setup" 56 272
 }
+
+# Setup's Save and night vision write their files beside the program, and a recording stopped
+# by the script leaves its journal: keep_program_files saves the one, points the data folder
+# at a temporary one, and put_program_files_back (from the script's exit trap) undoes both.
+keep_program_files() {
+  kept=$(mktemp -d)
+  for file in velmora.conf config.txt; do
+    [ -f "build/$file" ] && cp "build/$file" "$kept/"
+  done
+  export XDG_DATA_HOME="$kept/data"
+}
+put_program_files_back() {
+  for file in velmora.conf config.txt; do
+    if [ -f "$kept/$file" ]; then cp "$kept/$file" "build/$file"; else rm -f "build/$file"; fi
+  done
+  rm -rf "$kept"
+}
