@@ -47,4 +47,5 @@ click "$main" 452 300                          # Exit
 wait $app || true
 kill $wm 2>/dev/null || true
 trap - EXIT
+put_program_files_back
 echo "screenshots in $out"
