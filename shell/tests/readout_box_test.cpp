@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
@@ -50,14 +51,16 @@ struct Pair {
 
     /// The window's pixels where a widget stands, the background beneath it included.
     QImage picture(QWidget *w) { return window.grab(w->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
-    /// The same as the screen shows it: what the repaints so far left there.
+    /// The same as the window's backing store holds it: what the repaints so far left there.
     QImage onScreen(QWidget *w)
     {
+        QPaintDevice *store = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+        if (!store || store->devType() != QInternal::Image)
+            return QImage(); // differs from any picture
+        const QImage &shown = *static_cast<QImage *>(store);
+        const qreal ratio = shown.devicePixelRatio();
         const QRect r = w->geometry();
-        return window.screen()
-            ->grabWindow(window.winId(), r.x(), r.y(), r.width(), r.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return shown.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toRect()).convertToFormat(QImage::Format_RGB32);
     }
 };
 
