@@ -358,8 +358,12 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
     const QPoint offset = m_textArea->pos();
     const QPixmap &inside = panel();
     const qreal ratio = inside.devicePixelRatio();
-    const QRect source = dirty.translated(offset);
-    painter.drawPixmap(QRectF(dirty), inside,
+    // At a fractional scale the area's outermost device pixels lie partly outside its logical
+    // rectangle: the panel goes a pixel beyond it all round, and the clip keeps what is the
+    // area's (the area lies inside the frame, so the panel has those pixels).
+    const QRect target = dirty.adjusted(-1, -1, 1, 1);
+    const QRect source = target.translated(offset);
+    painter.drawPixmap(QRectF(target), inside,
                        QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
     if (m_text.isEmpty() || m_editor)
         return;
