@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     }
 
     // Ticks with the readouts' numbers drawn from known glyphs (as the program runs) and, in
-    // turn, shaped as any other text, so both see the same load.
+    // turn, shaped as any other text and repainted whole, so both see the same load.
     std::vector<double> tick, withRepaint, shapedTick, shapedWithRepaint;
     for (int k = 0; k < 2 * TimedTicks; ++k) {
         const bool shaped = k % 2 == 1;
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer", median(tick) * 1e6, minimum(tick) * 1e6);
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
-    std::printf("%-40s %10.1f %10.1f\n", "  the same, numbers shaped", median(shapedWithRepaint) * 1e6,
+    std::printf("%-40s %10.1f %10.1f\n", "  the same, numbers shaped, boxes whole", median(shapedWithRepaint) * 1e6,
                 minimum(shapedWithRepaint) * 1e6);
     std::printf("%-40s %10.2f\n", "  ratio shaped / known glyphs (medians)",
                 median(shapedWithRepaint) / median(withRepaint));
@@ -209,10 +209,10 @@ int main(int argc, char **argv)
         return cpu / wallSeconds;
     };
     std::printf("\nRecording at 5 Hz for %d s each (a new sample every tick)\n", seconds);
-    std::printf("%-40s %10s %10s %10s\n", "", "% a core", "main %", "main us");
+    std::printf("%-40s %10s %10s %10s\n", "", "% a core", "main %", "us a tick");
     const double plainLoad = recordAtFiveHertz("numbers from known glyphs");
     ReadoutBox::setPlainNumbers(false);
-    const double shapedLoad = recordAtFiveHertz("numbers shaped");
+    const double shapedLoad = recordAtFiveHertz("numbers shaped, boxes whole");
     ReadoutBox::setPlainNumbers(true);
     std::printf("%-40s %10.2f\n", "ratio shaped / known glyphs", shapedLoad / plainLoad);
     feeder.stop();
