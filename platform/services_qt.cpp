@@ -58,15 +58,16 @@ void QtSoundPlayer::play(const std::string &path)
     m_effect->play(); // plays once loaded; a file that fails to load stays silent
 }
 
-QtClock::QtClock(std::function<QDateTime()> now)
-    : m_now(std::move(now)), m_startOfDay(m_now().date().startOfDay())
+QtClock::QtClock(std::function<qint64()> nowMs)
+    : m_nowMs(std::move(nowMs)),
+      m_startOfDayMs(QDateTime::fromMSecsSinceEpoch(m_nowMs()).date().startOfDay().toMSecsSinceEpoch())
 {
     m_steady.start();
 }
 
 float QtClock::seconds()
 {
-    return float(m_startOfDay.msecsTo(m_now()) / 1000.0);
+    return float((m_nowMs() - m_startOfDayMs) / 1000.0);
 }
 
 double QtClock::steadySeconds() { return double(m_steady.nsecsElapsed()) / 1e9; }

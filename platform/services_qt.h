@@ -77,14 +77,16 @@ private:
 /// steady clock that a change of the system time leaves alone.
 class QtClock : public Clock {
 public:
-    /// `now` gives the current time of day; tests pass their own.
-    explicit QtClock(std::function<QDateTime()> now = &QDateTime::currentDateTime);
+    /// `nowMs` gives the current time in milliseconds since the epoch; tests pass their own.
+    /// Only the start needs the time zone: the ticks subtract, without looking it up (glibc
+    /// reads the zone file's status at every local-time conversion).
+    explicit QtClock(std::function<qint64()> nowMs = &QDateTime::currentMSecsSinceEpoch);
     float seconds() override;
     double steadySeconds() override;
 
 private:
-    std::function<QDateTime()> m_now;
-    QDateTime m_startOfDay; ///< local midnight of the day the program started
+    std::function<qint64()> m_nowMs;
+    qint64 m_startOfDayMs; ///< local midnight of the day the program started, since the epoch
     QElapsedTimer m_steady;
 };
 

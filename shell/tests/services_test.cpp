@@ -12,7 +12,7 @@ private slots:
     void clockKeepsCountingPastMidnight()
     {
         QDateTime now(QDate(2026, 12, 15), QTime(23, 59, 0));
-        QtClock clock([&now] { return now; });
+        QtClock clock([&now] { return now.toMSecsSinceEpoch(); });
         QCOMPARE(clock.seconds(), float(23 * 3600 + 59 * 60));
         now = now.addSecs(120);
         QCOMPARE(clock.seconds(), float(86400 + 60));
@@ -21,7 +21,7 @@ private slots:
     void steadyClockIgnoresAChangeOfTheSystemTime()
     {
         QDateTime now(QDate(2026, 12, 15), QTime(18, 0, 0));
-        QtClock clock([&now] { return now; });
+        QtClock clock([&now] { return now.toMSecsSinceEpoch(); });
         const double before = clock.steadySeconds();
         now = now.addSecs(-3600); // a time sync sets the clock back an hour
         QCOMPARE(clock.seconds(), float(17 * 3600));
