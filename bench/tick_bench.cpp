@@ -11,6 +11,7 @@
 #include "recording_files.h"
 #include "test_fakes.h"
 #include "thread_timing.h"
+#include "twips.h"
 #include "velmora_app.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installFontSubstitutes(); // the fonts the program shows
     Run run;
     run.form().Start_recording_Click();
     settle();

@@ -11,8 +11,15 @@ namespace velmora {
 
 namespace {
 
+struct Shaped {
+    QList<QGlyphRun> runs;
+    qreal width = 0; ///< the line's natural width
+    qreal end = 0; ///< where a text cursor after the text goes
+    qreal ascent = 0;
+};
+
 /// `text` laid out as a readout lays it out: one line, trailing spaces kept.
-QList<QGlyphRun> shaped(const QString &text, const QFont &font, qreal *width = nullptr, qreal *ascent = nullptr)
+Shaped shaped(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -22,11 +29,7 @@ QList<QGlyphRun> shaped(const QString &text, const QFont &font, qreal *width = n
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    if (width)
-        *width = line.naturalTextWidth();
-    if (ascent)
-        *ascent = line.ascent();
-    return layout.glyphRuns();
+    return {layout.glyphRuns(), line.naturalTextWidth(), line.cursorToX(int(text.size())), line.ascent()};
 }
 
 // Advances and positions are whole 64ths of a pixel, so sums of them compare exactly.
@@ -58,75 +61,90 @@ std::shared_ptr<const PlainGlyphs> PlainGlyphs::of(const QFont &font, const QStr
 std::shared_ptr<const PlainGlyphs> PlainGlyphs::make(const QFont &font, const QString &characters)
 {
     std::shared_ptr<PlainGlyphs> glyphs(new PlainGlyphs);
+    glyphs->m_slot.fill(-1);
     QString kept;
     // Each character alone: one glyph of the font itself (a fallback font's glyph is left out).
     for (const QChar c : characters) {
-        if (c.unicode() > 0xff)
+        if (c.unicode() > 0xff || glyphs->m_slot[c.unicode()] >= 0)
             continue;
-        qreal width = 0;
-        qreal ascent = 0;
-        const QList<QGlyphRun> runs = shaped(QString(c), font, &width, &ascent);
-        if (runs.size() != 1 || runs.front().glyphIndexes().size() != 1)
+        const Shaped alone = shaped(QString(c), font);
+        if (alone.runs.size() != 1 || alone.runs.front().glyphIndexes().size() != 1)
             continue;
         if (kept.isEmpty()) {
-            glyphs->m_rawFont = runs.front().rawFont();
-            glyphs->m_ascent = ascent;
-        } else if (runs.front().rawFont() != glyphs->m_rawFont || !same(ascent, glyphs->m_ascent)) {
+            glyphs->m_rawFont = alone.runs.front().rawFont();
+            glyphs->m_ascent = alone.ascent;
+        } else if (alone.runs.front().rawFont() != glyphs->m_rawFont || !same(alone.ascent, glyphs->m_ascent)) {
             continue;
         }
-        const uchar u = uchar(c.unicode());
-        const quint32 index = runs.front().glyphIndexes().front();
+        const quint32 index = alone.runs.front().glyphIndexes().front();
         glyphs->m_inkLeft = std::min(glyphs->m_inkLeft, glyphs->m_rawFont.boundingRect(index).left());
-        glyphs->m_index[u] = index;
-        glyphs->m_advance[u] = width;
-        glyphs->m_known[u] = true;
+        glyphs->m_overhang = std::max(glyphs->m_overhang, alone.width - alone.end);
+        glyphs->m_slot[c.unicode()] = int(kept.size());
+        glyphs->m_index.push_back(index);
+        glyphs->m_advance.push_back(alone.end);
         kept += c;
     }
     if (kept.isEmpty())
         return nullptr;
+    const int n = int(kept.size());
+    glyphs->m_count = n;
 
-    // Every ordered pair side by side: the same glyphs, each where the advances before it put
-    // it. Kerning and ligatures are between neighbours, so any of them shows here.
+    // Every ordered pair side by side, each at least once: the same glyphs, and from each glyph
+    // to the next the same step wherever the pair stands. Kerning and ligatures are between
+    // neighbours, so any of them shows here; a step that differs by context refuses the font.
     QString pairs;
     for (const QChar a : kept) {
         for (const QChar b : kept)
             pairs.append(a).append(b);
     }
-    QGlyphRun expected;
-    qreal expectedWidth = 0;
-    qreal width = 0;
-    const QList<QGlyphRun> runs = shaped(pairs, font, &width);
-    if (!glyphs->layOut(pairs, expected, expectedWidth) || runs.size() != 1 || !same(width, expectedWidth)
-        || runs.front().rawFont() != glyphs->m_rawFont
-        || runs.front().glyphIndexes() != expected.glyphIndexes())
+    const Shaped all = shaped(pairs, font);
+    if (all.runs.size() != 1 || all.runs.front().rawFont() != glyphs->m_rawFont)
         return nullptr;
-    const QList<QPointF> positions = runs.front().positions();
-    const QList<QPointF> expectedPositions = expected.positions();
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        if (!same(positions[i].x(), expectedPositions[i].x()) || !same(positions[i].y(), expectedPositions[i].y()))
+    const QList<quint32> indexes = all.runs.front().glyphIndexes();
+    const QList<QPointF> positions = all.runs.front().positions();
+    if (indexes.size() != pairs.size() || positions.size() != pairs.size())
+        return nullptr;
+    glyphs->m_steps.assign(std::size_t(n * n), std::nan(""));
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const int slot = glyphs->m_slot[pairs[i].unicode()];
+        if (indexes[i] != glyphs->m_index[std::size_t(slot)] || !same(positions[i].y(), glyphs->m_ascent))
             return nullptr;
+        if (i == 0)
+            continue;
+        qreal &step = glyphs->m_steps[std::size_t(glyphs->m_slot[pairs[i - 1].unicode()] * n + slot)];
+        const qreal measured = positions[i].x() - positions[i - 1].x();
+        if (!std::isnan(step) && !same(step, measured))
+            return nullptr;
+        step = measured;
     }
+    const qreal lastAdvance = glyphs->m_advance[std::size_t(glyphs->m_slot[pairs.back().unicode()])];
+    if (!same(positions.front().x(), 0) || !same(all.end, positions.back().x() + lastAdvance))
+        return nullptr;
     return glyphs;
 }
 
-bool PlainGlyphs::layOut(const QString &text, QGlyphRun &run, qreal &width) const
+bool PlainGlyphs::layOut(const QString &text, QGlyphRun &run, qreal &end) const
 {
     QList<quint32> indexes;
     QList<QPointF> positions;
     indexes.reserve(text.size());
     positions.reserve(text.size());
     qreal x = 0;
+    int previous = -1;
     for (const QChar c : text) {
-        if (c.unicode() > 0xff || !m_known[c.unicode()])
+        const int slot = c.unicode() > 0xff ? -1 : m_slot[c.unicode()];
+        if (slot < 0)
             return false;
-        indexes.append(m_index[c.unicode()]);
+        if (previous >= 0)
+            x += step(previous, slot);
+        indexes.append(m_index[std::size_t(slot)]);
         positions.append(QPointF(x, m_ascent));
-        x += m_advance[c.unicode()];
+        previous = slot;
     }
     run.setRawFont(m_rawFont);
     run.setGlyphIndexes(indexes);
     run.setPositions(positions);
-    width = x;
+    end = previous >= 0 ? x + m_advance[std::size_t(previous)] : 0;
     return true;
 }
 

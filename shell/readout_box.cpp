@@ -182,11 +182,15 @@ QRect ReadoutBox::changedSince(QPointF originBefore, const QGlyphRun &runBefore)
     while (first < indexes.size() && first < indexesBefore.size() && indexes[first] == indexesBefore[first]
            && positions[first] == positionsBefore[first])
         ++first;
-    if (first < positions.size() && first < positionsBefore.size() && positions[first] != positionsBefore[first])
-        return whole;
-    const qreal place = first < positionsBefore.size() ? positionsBefore[first].x()
-                        : first < positions.size()    ? positions[first].x()
-                                                      : 0;
+    // The first changed glyph may stand elsewhere than the one it replaces (a pair kerned
+    // differently): the repaint starts at the nearer of the two.
+    qreal place = 0;
+    if (first < positionsBefore.size() && first < positions.size())
+        place = std::min(positionsBefore[first].x(), positions[first].x());
+    else if (first < positionsBefore.size())
+        place = positionsBefore[first].x();
+    else if (first < positions.size())
+        place = positions[first].x();
     const int left = int(std::floor(m_textOrigin.x() + place + m_plainGlyphs->inkLeft())) - 1 - m_textArea->x();
     return left <= 0 ? whole : QRect(left, 0, whole.width() - left, whole.height());
 }
@@ -262,36 +266,33 @@ void ReadoutBox::layOutText() const
     if (!m_textStale)
         return;
     m_textStale = false;
-    // A number in a font that draws its digits the same whatever their neighbours needs no
-    // shaping: its glyphs and their advances are known. Anything else goes through the shaper.
+    contentsArea();
+    const QRect &lineRect = m_lineRect;
+    // A number that fits needs no shaping when the font moves from each digit to the next by
+    // a step that depends on the two alone: its glyphs and those steps are known, and it
+    // starts where the line does. Anything else goes through the shaper.
     if (m_glyphsStale) {
         m_plainGlyphs = PlainGlyphs::of(font());
         m_glyphsStale = false;
     }
-    qreal width = 0;
-    qreal ascent = 0;
-    m_plain = plainNumbers && m_plainGlyphs && m_plainGlyphs->layOut(m_text, m_plainRun, width);
+    qreal end = 0;
+    m_plain = plainNumbers && m_plainGlyphs && m_plainGlyphs->layOut(m_text, m_plainRun, end)
+              && qRound(end + m_plainGlyphs->overhang()) + 1 <= lineRect.width();
     if (m_plain) {
-        ascent = m_plainGlyphs->ascent();
-    } else {
-        shapeText();
-        const QTextLine line = m_layout.lineAt(0);
-        width = line.naturalTextWidth();
-        ascent = line.ascent();
+        m_textOrigin = lineRect.topLeft() - QPoint(0, qRound(m_plainGlyphs->ascent()) - m_fontAscent);
+        return;
     }
 
     // Where a line edit puts it after setting it (so with the cursor at its end): on its
     // line, scrolled so that the end shows when it is too long.
-    contentsArea();
-    const QRect &lineRect = m_lineRect;
-    const int used = qRound(width) + 1;
-    // A plain text runs left to right, so its end is its width.
-    const int cursorX = qRound(m_plain ? width : m_layout.lineAt(0).cursorToX(int(m_text.size())));
+    shapeText();
+    const QTextLine line = m_layout.lineAt(0);
+    const int used = qRound(line.naturalTextWidth()) + 1;
+    const int cursorX = qRound(line.cursorToX(int(m_text.size())));
     int scroll = 0;
     if (used <= lineRect.width()) {
         // A number reads left to right even in a right-to-left window, as in a line edit.
-        const bool rightToLeft = !m_plain && m_text.isRightToLeft(); // digits have no direction
-        const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        const Qt::LayoutDirection direction = m_text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         if (QStyle::visualAlignment(direction, Qt::AlignLeading) & Qt::AlignRight)
             scroll = used - lineRect.width() + 1;
     } else if (cursorX >= lineRect.width()) {
@@ -299,7 +300,7 @@ void ReadoutBox::layOutText() const
     } else if (cursorX < 0) {
         scroll = cursorX;
     }
-    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(ascent) - m_fontAscent);
+    m_textOrigin = lineRect.topLeft() - QPoint(scroll, qRound(line.ascent()) - m_fontAscent);
 }
 
 QRect ReadoutBox::characterRect(int offset) const

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -118,7 +119,11 @@ class ReadoutBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setCursorFlashTime(0); }
+    void initTestCase()
+    {
+        QApplication::setCursorFlashTime(0);
+        installFontSubstitutes(); // the fonts the program's readouts show
+    }
 
     void looksLikeALineEdit_data()
     {
@@ -200,7 +205,7 @@ private slots:
                 // Wide enough for every text: a line edit scrolls a text too long for it from
                 // where the previous one was scrolled, a readout as if it were new.
                 Pair pair(QSize(120, 26), font, QString());
-                QStringList texts = {"-", ".", " 1", "1 ", "-0", "0", "11111111", "- 1 . 2"};
+                QStringList texts = {"-", ".", " 1", "1 ", "-0", "0", "11111111", "- 1 . 2", "-11.11", "711", "4"};
                 for (int k = 0; k < 200; ++k) {
                     const double value = std::sin(k * 0.37) * std::pow(10.0, k % 5 - 2);
                     texts << QString::fromStdString(patternFormat(value, k % 3 ? "#.###" : "#.####"))
@@ -237,20 +242,46 @@ private slots:
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
-    void kerningAndLigaturesNeedTheShaper()
+    void kernedPairsAreAddedUpAndLigaturesRefused()
     {
         const QFont font = sansSerif(12, true);
-        QVERIFY(PlainGlyphs::of(font, "0123456789"));
-        // "AV" comes closer than A and V alone, "fi" is one glyph: neither may be added up.
-        QVERIFY(!PlainGlyphs::of(font, "AV0"));
-        QVERIFY(!PlainGlyphs::of(font, "fi0"));
+        const auto shapedLine = [&font](const QString &text) {
+            auto layout = std::make_shared<QTextLayout>(text, font);
+            QTextOption option;
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            layout->setTextOption(option);
+            layout->beginLayout();
+            layout->createLine();
+            layout->endLayout();
+            return layout;
+        };
+        // "AV" stands closer than A and V alone: the step between them is learnt from the pair.
+        QVERIFY(shapedLine("AV")->glyphRuns().front().positions()[1].x() < shapedLine("A")->lineAt(0).cursorToX(1));
+        const std::shared_ptr<const PlainGlyphs> kerned = PlainGlyphs::of(font, "AVTo.0");
+        QVERIFY(kerned);
+        for (const QString text : {"AV", "VA.To", "0AVoTo.V", "ToTo", "o"}) {
+            QGlyphRun run;
+            qreal end = 0;
+            QVERIFY(kerned->layOut(text, run, end));
+            const auto layout = shapedLine(text);
+            const QGlyphRun expected = layout->glyphRuns().front();
+            QCOMPARE(run.glyphIndexes(), expected.glyphIndexes());
+            QCOMPARE(run.positions(), expected.positions());
+            QCOMPARE(end, layout->lineAt(0).cursorToX(int(text.size())));
+        }
+        // In a font where "fi" is one glyph, f and i are not added up.
+        QFont ligatures("DejaVu Sans");
+        ligatures.setPointSize(12);
+        QTextLayout fi("fi", ligatures);
+        fi.beginLayout();
+        fi.createLine();
+        fi.endLayout();
+        QCOMPARE(fi.glyphRuns().front().glyphIndexes().size(), 1);
+        QVERIFY(!PlainGlyphs::of(ligatures, "fi0"));
         // Outside the known glyphs, a text is not laid out here.
         QGlyphRun run;
-        qreal width = 0;
-        QVERIFY(!PlainGlyphs::of(font, "0123456789")->layOut("1.5", run, width));
-        QVERIFY(PlainGlyphs::of(font, "0123456789")->layOut("15", run, width));
-        QCOMPARE(run.glyphIndexes().size(), 2);
-        QVERIFY(width > 0);
+        qreal end = 0;
+        QVERIFY(!kerned->layOut("1.5", run, end));
     }
 
     void aNewTextRepaintsOnlyItsTextArea()
