@@ -361,8 +361,8 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
     const qreal ratio = inside.devicePixelRatio();
     // At a fractional scale the area's outermost device pixels lie partly outside its logical
     // rectangle: the panel goes a pixel beyond it all round, and the clip keeps what is the
-    // area's (the area lies inside the frame, so the panel has those pixels).
-    const QRect target = dirty.adjusted(-1, -1, 1, 1);
+    // area's (the panel has those pixels: it covers the whole box).
+    const QRect target = dirty.adjusted(-1, -1, 1, 1) & QRect(-offset, size());
     const QRect source = target.translated(offset);
     painter.drawPixmap(QRectF(target), inside,
                        QRectF(source.x() * ratio, source.y() * ratio, source.width() * ratio, source.height() * ratio));
