@@ -14,16 +14,16 @@ fi
 
 source scripts/x11-windows.sh
 
+keep_program_files # the program is stopped mid-recording: its journal goes to a temporary folder
+trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 
 port=${VELMORA_SHOT_PORT:-18080}
-profile=$(mktemp -d)
-# The program is stopped mid-recording: its journal goes to a folder of its own, not the user's.
-XDG_DATA_HOME="$profile/data" build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
+profile="$kept/chromium"
+build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
 app=$!
-trap 'kill $app $wm 2>/dev/null || true; rm -rf "$profile"' EXIT
 
 main=$(past_prompt)
 sleep 0.5
