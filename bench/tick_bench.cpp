@@ -37,7 +37,8 @@ using namespace velmora::test;
 
 namespace {
 
-constexpr int TimedTicks = 1001;
+constexpr int TimedTicks = 1000;
+constexpr int BlockTicks = 10; // timed in a row, after two that are not
 constexpr int JournalTicks = 2001; // of each kind
 
 /// Wall-clock seconds one call of `work` takes: a tick that waits for the disk shows here only.
@@ -128,16 +129,21 @@ int main(int argc, char **argv)
     }
 
     // Ticks with the readouts' numbers drawn from known glyphs (as the program runs) and, in
-    // turn, shaped as any other text and repainted whole, so both see the same load.
+    // turn, shaped as any other text and repainted whole, so both see the same load: blocks of
+    // each in turn, the first two ticks of a block (the change of way) left out.
     std::vector<double> tick, withRepaint, shapedTick, shapedWithRepaint;
-    for (int k = 0; k < 2 * TimedTicks; ++k) {
-        const bool shaped = k % 2 == 1;
+    for (int block = 0; block < 2 * TimedTicks / BlockTicks; ++block) {
+        const bool shaped = block % 2 == 1;
         ReadoutBox::setPlainNumbers(!shaped);
-        run.nextSample();
-        const double t = timed([&] { run.form().Timer1_Timer(); });
-        const double r = timed(settle);
-        (shaped ? shapedTick : tick).push_back(t);
-        (shaped ? shapedWithRepaint : withRepaint).push_back(t + r);
+        for (int k = -2; k < BlockTicks; ++k) {
+            run.nextSample();
+            const double t = timed([&] { run.form().Timer1_Timer(); });
+            const double r = timed(settle);
+            if (k < 0)
+                continue;
+            (shaped ? shapedTick : tick).push_back(t);
+            (shaped ? shapedWithRepaint : withRepaint).push_back(t + r);
+        }
     }
     ReadoutBox::setPlainNumbers(true);
     std::printf("Form1 tick with a new sample, real main window and both graphs (offscreen); thread CPU time, %d ticks\n",

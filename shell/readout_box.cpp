@@ -1,5 +1,6 @@
 #include "readout_box.h"
 
+#include "glyph_stamps.h"
 #include "plain_glyphs.h"
 
 #include <QAccessible>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace velmora {
@@ -158,7 +160,9 @@ void ReadoutBox::setText(const QString &text)
     const QPointF originBefore = m_textOrigin;
     const QGlyphRun runBefore = m_plainRun;
     m_textStale = m_shapeStale = true;
-    m_textArea->update(wasPlain ? changedSince(originBefore, runBefore) : m_textArea->rect());
+    const QRect changed = wasPlain ? changedSince(originBefore, runBefore) : m_textArea->rect();
+    m_canvasStale |= changed;
+    m_textArea->update(changed);
     if (QAccessible::isActive()) {
         QAccessibleTextUpdateEvent changed(this, 0, before, m_text);
         QAccessible::updateAccessibility(&changed);
@@ -340,6 +344,25 @@ const QPixmap &ReadoutBox::panel()
     QPainter painter(&m_panel);
     painter.fillRect(rect(), background(this));
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.end();
+    // An opaque text area lets numbers draw from stamps drawn on its colour: the colour of
+    // most of it (ink that would reach another, as a style's shadow line, leaves the number to
+    // the painter).
+    m_areaPicture = QImage();
+    m_canvasStamps = nullptr; // the text goes on the new panel
+    const QRect area = contentsArea() & rect();
+    if (ratio == 1 && !area.isEmpty()) {
+        const QImage picture = m_panel.toImage().copy(area).convertToFormat(QImage::Format_ARGB32);
+        bool opaque = true;
+        for (int y = 0; opaque && y < picture.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            opaque = std::all_of(line, line + picture.width(), [](QRgb c) { return qAlpha(c) == 255; });
+        }
+        if (opaque) {
+            m_areaPicture = picture.convertToFormat(QImage::Format_RGB32);
+            m_areaColour = m_areaPicture.pixel(m_lineRect.center() - area.topLeft());
+        }
+    }
     return m_panel;
 }
 
@@ -354,8 +377,10 @@ void ReadoutBox::paintEvent(QPaintEvent *)
 
 void ReadoutBox::paintTextArea(const QRect &dirty)
 {
-    // The panel's inside from the cached picture, then the text.
     QPainter painter(m_textArea);
+    if (drawStamped(painter, dirty))
+        return;
+    // The panel's inside from the cached picture, then the text.
     const QPoint offset = m_textArea->pos();
     const QPixmap &inside = panel();
     const qreal ratio = inside.devicePixelRatio();
@@ -374,6 +399,49 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
         painter.drawGlyphRun(m_textOrigin - offset, m_plainRun);
     else
         m_layout.draw(&painter, m_textOrigin - offset, {}, QRectF(m_textArea->rect()));
+}
+
+bool ReadoutBox::drawStamped(QPainter &painter, const QRect &dirty)
+{
+    // Blending glyphs is most of what a new number costs: a number whose glyphs' ink never
+    // meets is copied from stamps the painter drew, the same pixels for less.
+    if (m_text.isEmpty() || m_editor || !plainNumbers)
+        return false;
+    panel();
+    if (m_areaPicture.isNull() || m_areaPicture.size() != m_textArea->size())
+        return false;
+    layOutText();
+    if (!m_plain)
+        return false;
+    const QRgb ink = palette().text().color().rgba();
+    if (!m_stamps || !m_stamps->drawsLike(m_plainRun.rawFont(), ink, m_areaColour))
+        m_stamps = GlyphStamps::of(m_plainRun.rawFont(), ink, m_areaColour);
+    // The canvas changes where a new text changed it, all of it after any other change.
+    const QPointF origin = m_textOrigin - m_textArea->pos();
+    const QRect whole = m_textArea->rect();
+    if (m_canvas.size() != whole.size() || m_canvasOrigin != origin || m_canvasStamps != m_stamps.get()
+        || !m_canvasDrawn) {
+        if (m_canvas.size() != whole.size())
+            m_canvas = QImage(whole.size(), QImage::Format_RGB32);
+        m_canvasStale = whole;
+    }
+    if (!m_canvasStale.isEmpty()) {
+        const QRect columns = QRect(m_canvasStale.left(), 0, m_canvasStale.width(), whole.height()) & whole;
+        const qsizetype stride = m_canvas.bytesPerLine();
+        uchar *to = m_canvas.bits() + columns.left() * 4;
+        const uchar *from = m_areaPicture.constBits() + columns.left() * 4;
+        for (int y = 0; y < whole.height(); ++y)
+            std::memcpy(to + y * stride, from + y * m_areaPicture.bytesPerLine(), size_t(columns.width()) * 4);
+        m_canvasOrigin = origin;
+        m_canvasStamps = m_stamps.get();
+        m_canvasDrawn = m_stamps->draw(m_canvas, origin, m_plainRun, columns);
+        m_canvasStale = QRect();
+    }
+    if (!m_canvasDrawn)
+        return false;
+    const QRect target = dirty & m_textArea->rect();
+    painter.drawImage(target.topLeft(), m_canvas, target);
+    return true;
 }
 
 bool ReadoutBox::event(QEvent *event)
@@ -466,6 +534,7 @@ void ReadoutBox::closeEditor()
     m_editor = nullptr;
     m_text = editor->text();
     m_textStale = m_shapeStale = true;
+    m_canvasStale = m_textArea->rect();
     setFocusProxy(nullptr);
     editor->removeEventFilter(this);
     editor->hide();

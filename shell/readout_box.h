@@ -13,6 +13,7 @@ class QStyleOptionFrame;
 
 namespace velmora {
 
+class GlyphStamps;
 class PlainGlyphs;
 
 /// A readout of the main window. It looks like the style's single-line text box showing the
@@ -67,6 +68,9 @@ private:
     /// of size, palette, style, focus or enabled state.
     const QPixmap &panel();
     void paintTextArea(const QRect &dirty);
+    /// Draws a plain number on a plain panel from its glyphs' stamps, put together in a
+    /// picture of the text area; false when that cannot give the painter's own pixels.
+    bool drawStamped(QPainter &painter, const QRect &dirty);
     /// Finds where the text's top-left corner goes, as a line edit puts it; a plain number
     /// becomes a glyph run, anything else is shaped.
     void layOutText() const;
@@ -85,6 +89,14 @@ private:
     QWidget *m_textArea = nullptr;
     QPixmap m_panel;
     bool m_panelStale = true;
+    QImage m_areaPicture; // the panel's text area, when opaque at one device pixel a pixel
+    QRgb m_areaColour = 0; // the colour of most of it
+    std::shared_ptr<GlyphStamps> m_stamps;
+    QImage m_canvas; // the text area with the text, as last put together
+    QRect m_canvasStale; // what of it a new text has changed since
+    QPointF m_canvasOrigin;
+    const GlyphStamps *m_canvasStamps = nullptr;
+    bool m_canvasDrawn = false;
     mutable QRect m_contentsArea;
     mutable QRect m_lineRect; // where the text's line goes
     mutable int m_fontAscent = 0;
