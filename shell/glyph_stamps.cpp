@@ -176,6 +176,8 @@ bool GlyphStamps::draw(QImage &canvas, QPointF origin, const QGlyphRun &run, QRe
     const QRect area = QRect(columns.left(), 0, columns.width(), canvas.height()) & canvas.rect();
     uchar *const bits = canvas.bits();
     const qsizetype stride = canvas.bytesPerLine();
+    const QRgb background = m_background;
+    const QRgb ink = m_ink;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         qint64 x64 = 0;
         qint64 y64 = 0;
@@ -191,19 +193,20 @@ bool GlyphStamps::draw(QImage &canvas, QPointF origin, const QGlyphRun &run, QRe
         const QRect box(int(left) + s.left, int(top) + s.top, s.width, s.height);
         const QRect drawn = box & area;
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-            QRgb *line = reinterpret_cast<QRgb *>(bits + y * stride);
             const qsizetype row = qsizetype(y - box.top()) * s.width - box.left();
-            const QRgb *colour = s.colour.data() + row;
-            for (int x = drawn.left(); x <= drawn.right(); ++x) {
-                if (!colour[x])
+            QRgb *pixel = reinterpret_cast<QRgb *>(bits + y * stride) + drawn.left();
+            QRgb *const end = pixel + drawn.width();
+            const QRgb *colour = s.colour.data() + row + drawn.left();
+            for (; pixel != end; ++pixel, ++colour) {
+                if (!*colour)
                     continue;
-                QRgb &pixel = line[x];
-                if (pixel == m_background)
-                    pixel = colour[x];
-                else if (s.blendKnown) // another glyph's ink, or the panel's other colour
-                    pixel = blended(pixel, m_ink, s.coverage[std::size_t(row + x)]);
-                else
+                if (*pixel == background) {
+                    *pixel = *colour;
+                } else if (s.blendKnown) { // another glyph's ink, or the panel's other colour
+                    *pixel = blended(*pixel, ink, s.coverage[std::size_t(colour - s.colour.data())]);
+                } else {
                     return false;
+                }
             }
         }
     }
