@@ -128,9 +128,10 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Ticks with the readouts' numbers drawn from known glyphs (as the program runs) and, in
-    // turn, shaped as any other text and repainted whole, so both see the same load: blocks of
-    // each in turn, the first two ticks of a block (the change of way) left out.
+    // Ticks with the readouts' numbers put together from stamps of known glyphs (as the program
+    // runs) and, in turn, shaped as any other text, blended and repainted whole, so both see
+    // the same load: blocks of each in turn, the first two ticks of a block (the change of
+    // way) left out.
     std::vector<double> tick, withRepaint, shapedTick, shapedWithRepaint;
     for (int block = 0; block < 2 * TimedTicks / BlockTicks; ++block) {
         const bool shaped = block % 2 == 1;
@@ -152,9 +153,9 @@ int main(int argc, char **argv)
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer", median(tick) * 1e6, minimum(tick) * 1e6);
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
-    std::printf("%-40s %10.1f %10.1f\n", "  the same, numbers shaped, boxes whole", median(shapedWithRepaint) * 1e6,
+    std::printf("%-40s %10.1f %10.1f\n", "  the same, shaped, blended, boxes whole", median(shapedWithRepaint) * 1e6,
                 minimum(shapedWithRepaint) * 1e6);
-    std::printf("%-40s %10.2f\n", "  ratio shaped / known glyphs (medians)",
+    std::printf("%-40s %10.2f\n", "  ratio shaped / stamps (medians)",
                 median(shapedWithRepaint) / median(withRepaint));
 
     // The journal's share of the tick: ticks with and without it in turn, so both see the same
@@ -191,7 +192,7 @@ int main(int argc, char **argv)
 
     // Recording at 5 Hz through the real timer, a new sample at every tick: the whole
     // process's CPU time against the wall clock, and the main thread's share (the rest is the
-    // journal's disk sync); numbers drawn from known glyphs, then shaped.
+    // journal's disk sync); numbers from the stamps of known glyphs, then shaped and blended.
     const int seconds = qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS")
                             : 20;
@@ -218,11 +219,11 @@ int main(int argc, char **argv)
     };
     std::printf("\nRecording at 5 Hz for %d s each (a new sample every tick)\n", seconds);
     std::printf("%-40s %10s %10s %10s\n", "", "% a core", "main %", "us a tick");
-    const double plainLoad = recordAtFiveHertz("numbers from known glyphs");
+    const double plainLoad = recordAtFiveHertz("numbers from glyph stamps");
     ReadoutBox::setPlainNumbers(false);
-    const double shapedLoad = recordAtFiveHertz("numbers shaped, boxes whole");
+    const double shapedLoad = recordAtFiveHertz("shaped, blended, boxes whole");
     ReadoutBox::setPlainNumbers(true);
-    std::printf("%-40s %10.2f\n", "ratio shaped / known glyphs", shapedLoad / plainLoad);
+    std::printf("%-40s %10.2f\n", "ratio shaped / stamps", shapedLoad / plainLoad);
     feeder.stop();
 
     // Fill the table but for its last row (that one saves the recording and starts a new one).

@@ -403,8 +403,8 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
 
 bool ReadoutBox::drawStamped(QPainter &painter, const QRect &dirty)
 {
-    // Blending glyphs is most of what a new number costs: a number whose glyphs' ink never
-    // meets is copied from stamps the painter drew, the same pixels for less.
+    // Blending glyphs was most of what a new number cost: it is put together from stamps the
+    // painter drew of its glyphs, the same pixels for less.
     if (m_text.isEmpty() || m_editor || !plainNumbers)
         return false;
     panel();

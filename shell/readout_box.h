@@ -39,8 +39,9 @@ public:
     /// The line edit that takes the user's typing, while it is open.
     QLineEdit *editor() const;
 
-    /// Whether numbers are drawn from their known glyphs, without the text shaper (the
-    /// default); off, every new text is shaped, for a benchmark to compare.
+    /// Whether numbers are drawn from their known glyphs, without the text shaper, and put
+    /// together from the glyphs' stamps (the default); off, every new text is shaped and its
+    /// glyphs blended, for a benchmark to compare.
     static void setPlainNumbers(bool on);
 
     /// Puts the whole text on the clipboard.
