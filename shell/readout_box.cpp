@@ -31,6 +31,33 @@ constexpr int HorizontalMargin = 2;
 
 bool plainNumbers = true;
 
+/// A readout's text area: a widget of its own, so that a new text repaints it alone.
+class TextArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    /// While it paints, the image its painting goes straight into (the window's backing store)
+    /// and its place there; null when it goes elsewhere or through a painter (a grab, a
+    /// proxy in a scene), at another scale, or into pixels not of 32 bits.
+    QImage *paintedImage(QPoint &place) const
+    {
+        if (sharedPainter())
+            return nullptr;
+        QPoint redirection;
+        QPaintDevice *device = redirected(&redirection);
+        if (!device || device->devType() != QInternal::Image)
+            return nullptr;
+        auto *image = static_cast<QImage *>(device);
+        const QImage::Format format = image->format();
+        if (image->devicePixelRatio() != 1
+            || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+                && format != QImage::Format_ARGB32_Premultiplied))
+            return nullptr;
+        place = -redirection;
+        return image;
+    }
+};
+
 /// What a screen reader sees of a readout: an editable text with its caption as the name and
 /// its text as the value, read through the text interface.
 class ReadoutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -136,7 +163,7 @@ ReadoutBox::ReadoutBox(QWidget *parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
     m_layout.setCacheEnabled(true); // as a line edit's: the glyphs are kept for the repaints
     // The text has a widget of its own, opaque: a new text repaints it alone, nothing beneath.
-    m_textArea = new QWidget(this);
+    m_textArea = new TextArea(this);
     m_textArea->setAttribute(Qt::WA_OpaquePaintEvent);
     m_textArea->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_textArea->installEventFilter(this);
@@ -375,11 +402,14 @@ void ReadoutBox::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 }
 
-void ReadoutBox::paintTextArea(const QRect &dirty)
+void ReadoutBox::paintTextArea(const QRegion &dirtyRegion)
 {
-    QPainter painter(m_textArea);
-    if (drawStamped(painter, dirty))
+    if (putTogetherFromStamps()) {
+        showCanvas(dirtyRegion);
         return;
+    }
+    const QRect dirty = dirtyRegion.boundingRect();
+    QPainter painter(m_textArea);
     // The panel's inside from the cached picture, then the text.
     const QPoint offset = m_textArea->pos();
     const QPixmap &inside = panel();
@@ -401,10 +431,10 @@ void ReadoutBox::paintTextArea(const QRect &dirty)
         m_layout.draw(&painter, m_textOrigin - offset, {}, QRectF(m_textArea->rect()));
 }
 
-bool ReadoutBox::drawStamped(QPainter &painter, const QRect &dirty)
+bool ReadoutBox::putTogetherFromStamps()
 {
-    // Blending glyphs was most of what a new number cost: it is put together from stamps the
-    // painter drew of its glyphs, the same pixels for less.
+    // Blending glyphs was most of what a new number cost: it is put together in the canvas
+    // from stamps the painter drew of its glyphs, the same pixels for less.
     if (m_text.isEmpty() || m_editor || !plainNumbers)
         return false;
     panel();
@@ -437,11 +467,30 @@ bool ReadoutBox::drawStamped(QPainter &painter, const QRect &dirty)
         m_canvasDrawn = m_stamps->draw(m_canvas, origin, m_plainRun, columns);
         m_canvasStale = QRect();
     }
-    if (!m_canvasDrawn)
-        return false;
-    const QRect target = dirty & m_textArea->rect();
+    return m_canvasDrawn;
+}
+
+void ReadoutBox::showCanvas(const QRegion &dirty)
+{
+    // A painter would copy the pixels and nothing else, but setting one up costs more than
+    // the copy: they go straight into the window's backing store when the painting goes there.
+    QPoint place;
+    QImage *screen = static_cast<TextArea *>(m_textArea)->paintedImage(place);
+    const QRect whole = m_textArea->rect();
+    if (screen && screen->rect().contains(whole.translated(place))) {
+        uchar *const bits = screen->bits(); // as a painter would, a shared image is copied first
+        const qsizetype stride = screen->bytesPerLine();
+        for (const QRect &rect : dirty) {
+            const QRect part = rect & whole;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(bits + (y + place.y()) * stride + (part.left() + place.x()) * 4,
+                            m_canvas.constScanLine(y) + part.left() * 4, size_t(part.width()) * 4);
+        }
+        return;
+    }
+    QPainter painter(m_textArea);
+    const QRect target = dirty.boundingRect() & whole;
     painter.drawImage(target.topLeft(), m_canvas, target);
-    return true;
 }
 
 bool ReadoutBox::event(QEvent *event)
@@ -545,7 +594,7 @@ void ReadoutBox::closeEditor()
 bool ReadoutBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textArea && event->type() == QEvent::Paint) {
-        paintTextArea(static_cast<QPaintEvent *>(event)->rect());
+        paintTextArea(static_cast<QPaintEvent *>(event)->region());
         return true;
     }
     if (watched == m_editor && event->type() == QEvent::FocusOut) {

@@ -68,10 +68,12 @@ private:
     /// The panel and frame as the style draws a line edit's; drawn again only after a change
     /// of size, palette, style, focus or enabled state.
     const QPixmap &panel();
-    void paintTextArea(const QRect &dirty);
-    /// Draws a plain number on a plain panel from its glyphs' stamps, put together in a
+    void paintTextArea(const QRegion &dirty);
+    /// Puts a plain number on a plain panel together from its glyphs' stamps in the canvas, a
     /// picture of the text area; false when that cannot give the painter's own pixels.
-    bool drawStamped(QPainter &painter, const QRect &dirty);
+    bool putTogetherFromStamps();
+    /// Copies the canvas's `dirty` part to the screen.
+    void showCanvas(const QRegion &dirty);
     /// Finds where the text's top-left corner goes, as a line edit puts it; a plain number
     /// becomes a glyph run, anything else is shaped.
     void layOutText() const;

@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
@@ -20,6 +21,17 @@
 using namespace velmora;
 
 namespace {
+
+/// What the backing store of `window` holds of `r`: what the repaints so far left there.
+QImage storedPicture(QWidget &window, QRect r)
+{
+    QPaintDevice *store = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+    if (!store || store->devType() != QInternal::Image)
+        return QImage(); // differs from any picture
+    const QImage &shown = *static_cast<QImage *>(store);
+    const qreal ratio = shown.devicePixelRatio();
+    return shown.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toRect()).convertToFormat(QImage::Format_RGB32);
+}
 
 /// A window with a line edit and a readout of the same size, font and palette, one below
 /// the other, so both can be photographed over the same background.
@@ -53,16 +65,7 @@ struct Pair {
     /// The window's pixels where a widget stands, the background beneath it included.
     QImage picture(QWidget *w) { return window.grab(w->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
     /// The same as the window's backing store holds it: what the repaints so far left there.
-    QImage onScreen(QWidget *w)
-    {
-        QPaintDevice *store = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
-        if (!store || store->devType() != QInternal::Image)
-            return QImage(); // differs from any picture
-        const QImage &shown = *static_cast<QImage *>(store);
-        const qreal ratio = shown.devicePixelRatio();
-        const QRect r = w->geometry();
-        return shown.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toRect()).convertToFormat(QImage::Format_RGB32);
-    }
+    QImage onScreen(QWidget *w) { return storedPicture(window, w->geometry()); }
 };
 
 /// Where two pictures differ: the first such pixel and how many, or an empty text.
@@ -316,6 +319,34 @@ private slots:
         QVERIFY2(changed.left() > area.left() + pair.box->fontMetrics().horizontalAdvance("-"),
                  qPrintable(QStringLiteral("repainted from %1").arg(changed.left())));
         QVERIFY(pair.onScreen(pair.box) == Pair(QSize(100, 26), sansSerif(12, true), "-.7").picture(pair.box));
+    }
+
+    void whatCoversTheTextAreaStaysOnTop()
+    {
+        // A new number reaches the screen only where the box shows: a widget over its text
+        // area keeps its pixels.
+        QWidget window;
+        window.resize(200, 60);
+        auto *box = new ReadoutBox(&window);
+        box->setGeometry(10, 10, 160, 30);
+        box->setFont(sansSerif(12, true));
+        box->setText("1.2345");
+        auto *cover = new QLabel("cover", &window);
+        cover->setAutoFillBackground(true);
+        QPalette yellow = cover->palette();
+        yellow.setColor(QPalette::Window, Qt::yellow);
+        cover->setPalette(yellow);
+        cover->setGeometry(30, 16, 40, 16);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char *text : {"1.2346", "-8.0471", "8.8888"}) {
+            box->setText(text);
+            QCoreApplication::processEvents();
+            // A grab paints everything afresh through painters.
+            const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QString differs = difference(storedPicture(window, window.rect()), fresh);
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
     }
 
     void overlappingBoxesLookLikeOverlappingLineEdits()
