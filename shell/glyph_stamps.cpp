@@ -70,7 +70,7 @@ std::shared_ptr<GlyphStamps> GlyphStamps::of(const QRawFont &font, QRgb ink, QRg
 }
 
 GlyphStamps::GlyphStamps(const QRawFont &font, QRgb ink, QRgb background)
-    : m_font(font), m_ink(qPremultiply(ink)), m_background(background)
+    : m_font(font), m_inkColour(ink), m_ink(qPremultiply(ink)), m_background(background)
 {
 }
 
@@ -123,7 +123,7 @@ GlyphStamps::Stamp GlyphStamps::drawStamp(quint32 glyph, int x64, int y64) const
     one.setGlyphIndexes({glyph});
     one.setPositions({QPointF(0, 0)});
     const QPointF place(pixel.x() + x64 / 64.0, pixel.y() + y64 / 64.0);
-    const QRgb ink = qUnpremultiply(m_ink);
+    const QRgb ink = m_inkColour;
     const QRgb other = qRgb(0x80, 0x80, 0x80) ^ (m_background & 0xffffff);
     const QImage coloured = drawnGlyph(one, place, size, ink, m_background);
     const QImage coverage = drawnGlyph(one, place, size, qRgb(255, 255, 255), qRgb(0, 0, 0));

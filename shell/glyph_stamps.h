@@ -24,7 +24,7 @@ public:
     /// Whether these are the stamps of `font` in `ink` on `background`.
     bool drawsLike(const QRawFont &font, QRgb ink, QRgb background) const
     {
-        return m_ink == qPremultiply(ink) && m_background == background && m_font == font;
+        return m_inkColour == ink && m_background == background && m_font == font;
     }
 
     /// Draws `run` with its origin at `origin` onto `canvas` (opaque, 32 bits a pixel, mostly
@@ -53,7 +53,8 @@ private:
     Stamp drawStamp(quint32 glyph, int x64, int y64) const;
 
     QRawFont m_font;
-    QRgb m_ink; ///< premultiplied
+    QRgb m_inkColour;
+    QRgb m_ink; ///< premultiplied, as the painter blends it
     QRgb m_background;
     std::vector<Stamp> m_stamps;
     /// Where each glyph's stamp at each place is in m_stamps: open addressing, a key and its

@@ -70,7 +70,9 @@ private slots:
         const struct {
             const char *name;
             QRgb ink, background;
-        } colours[] = {{"day", qRgb(0, 0, 0), qRgb(255, 255, 255)}, {"night", qRgb(200, 0, 0), qRgb(20, 0, 0)}};
+        } colours[] = {{"day", qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                       {"night", qRgb(200, 0, 0), qRgb(20, 0, 0)},
+                       {"translucent ink", qRgba(0, 0, 160, 140), qRgb(240, 240, 240)}};
         for (const auto &font : fonts)
             for (const auto &colour : colours) {
                 QTest::addRow("%s, %s", font.name, colour.name)
