@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -157,6 +160,17 @@ int main(int argc, char **argv)
                 minimum(shapedWithRepaint) * 1e6);
     std::printf("%-40s %10.2f\n", "  ratio shaped / stamps (medians)",
                 median(shapedWithRepaint) / median(withRepaint));
+    // What the kernel alone takes of it: the tick makes three system calls on this thread
+    // (the journal's write, the wake-up of its disk sync, Qt's wake-up for the repaint), the
+    // event loop's turn that repaints four (its polls and the wake-up's read); each reading of
+    // the thread's CPU time is one more.
+    constexpr int Calls = 100000;
+    const double call = timed([] {
+                            for (int k = 0; k < Calls; ++k)
+                                syscall(SYS_getppid);
+                        })
+                        / Calls;
+    std::printf("%-40s %10.2f\n", "a bare system call, us", call * 1e6);
 
     // The journal's share of the tick: ticks with and without it in turn, so both see the same
     // load; CPU time of the thread and the wall clock (a write that waits for the disk).
