@@ -123,6 +123,27 @@ std::shared_ptr<const PlainGlyphs> PlainGlyphs::make(const QFont &font, const QS
     return glyphs;
 }
 
+bool PlainGlyphs::measure(QStringView text, qsizetype index, qreal &place, qreal &end) const
+{
+    qreal x = 0;
+    int previous = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const int slot = c.unicode() > 0xff ? -1 : m_slot[c.unicode()];
+        if (slot < 0)
+            return false;
+        if (previous >= 0)
+            x += step(previous, slot);
+        if (i == index)
+            place = x;
+        previous = slot;
+    }
+    end = previous >= 0 ? x + m_advance[std::size_t(previous)] : 0;
+    if (index >= text.size())
+        place = end;
+    return true;
+}
+
 bool PlainGlyphs::layOut(const QString &text, QGlyphRun &run, qreal &end) const
 {
     QList<quint32> indexes;

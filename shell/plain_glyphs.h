@@ -31,6 +31,10 @@ public:
     /// end (where a text cursor after it goes), as a single left-to-right line; false when a
     /// character of it is not one of these glyphs.
     bool layOut(const QString &text, QGlyphRun &run, qreal &end) const;
+    /// Where the glyph of `text[index]` goes (or, at the end, where a text cursor after the
+    /// text goes) and where the text ends, as layOut() places them, without making the run;
+    /// false when a character of `text` is not one of these glyphs.
+    bool measure(QStringView text, qsizetype index, qreal &place, qreal &end) const;
     /// The line's ascent, as QTextLine::ascent() gives it for these characters.
     qreal ascent() const { return m_ascent; }
     /// How far left of its place a glyph's ink may reach (zero or less).

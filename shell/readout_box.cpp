@@ -184,10 +184,8 @@ void ReadoutBox::setText(const QString &text)
     const QString before = std::exchange(m_text, text);
     // What is laid out now is the text before: a plain number compares with it.
     const bool wasPlain = m_plain && !m_textStale;
-    const QPointF originBefore = m_textOrigin;
-    const QGlyphRun runBefore = m_plainRun;
     m_textStale = m_shapeStale = true;
-    const QRect changed = wasPlain ? changedSince(originBefore, runBefore) : m_textArea->rect();
+    const QRect changed = wasPlain ? changedSince(before) : m_textArea->rect();
     m_canvasStale |= changed;
     m_textArea->update(changed);
     if (QAccessible::isActive()) {
@@ -196,34 +194,35 @@ void ReadoutBox::setText(const QString &text)
     }
 }
 
-QRect ReadoutBox::changedSince(QPointF originBefore, const QGlyphRun &runBefore) const
+QRect ReadoutBox::changedSince(const QString &before) const
 {
     // Glyphs up to the first changed one stay where they were, as they were: the text area
     // repaints from where that one's ink may begin (everything in it is drawn again, so a
-    // neighbour's ink reaching in is too). A number that moved repaints whole.
+    // neighbour's ink reaching in is too). Worked out from the known steps alone: the new
+    // number is laid out when it is drawn. Anything but a plain number that fits repaints
+    // whole.
     const QRect whole = m_textArea->rect();
-    layOutText();
-    if (!m_plain || m_textOrigin != originBefore)
-        return whole;
-    const QList<quint32> indexes = m_plainRun.glyphIndexes();
-    const QList<quint32> indexesBefore = runBefore.glyphIndexes();
-    const QList<QPointF> positions = m_plainRun.positions();
-    const QList<QPointF> positionsBefore = runBefore.positions();
     qsizetype first = 0;
-    while (first < indexes.size() && first < indexesBefore.size() && indexes[first] == indexesBefore[first]
-           && positions[first] == positionsBefore[first])
+    while (first < before.size() && first < m_text.size() && before[first] == m_text[first])
         ++first;
+    qreal placeBefore = 0;
+    qreal endBefore = 0;
+    qreal place = 0;
+    qreal end = 0;
+    if (!plainNumbers || !m_plainGlyphs || !m_plainGlyphs->measure(before, first, placeBefore, endBefore)
+        || !m_plainGlyphs->measure(m_text, first, place, end) || !fitsItsLine(end))
+        return whole;
     // The first changed glyph may stand elsewhere than the one it replaces (a pair kerned
     // differently): the repaint starts at the nearer of the two.
-    qreal place = 0;
-    if (first < positionsBefore.size() && first < positions.size())
-        place = std::min(positionsBefore[first].x(), positions[first].x());
-    else if (first < positionsBefore.size())
-        place = positionsBefore[first].x();
-    else if (first < positions.size())
-        place = positions[first].x();
+    if (first < before.size())
+        place = first < m_text.size() ? std::min(place, placeBefore) : placeBefore;
     const int left = int(std::floor(m_textOrigin.x() + place + m_plainGlyphs->inkLeft())) - 1 - m_textArea->x();
     return left <= 0 ? whole : QRect(left, 0, whole.width() - left, whole.height());
+}
+
+bool ReadoutBox::fitsItsLine(qreal end) const
+{
+    return qRound(end + m_plainGlyphs->overhang()) + 1 <= m_lineRect.width();
 }
 
 void ReadoutBox::setPlainNumbers(bool on) { plainNumbers = on; }
@@ -307,8 +306,7 @@ void ReadoutBox::layOutText() const
         m_glyphsStale = false;
     }
     qreal end = 0;
-    m_plain = plainNumbers && m_plainGlyphs && m_plainGlyphs->layOut(m_text, m_plainRun, end)
-              && qRound(end + m_plainGlyphs->overhang()) + 1 <= lineRect.width();
+    m_plain = plainNumbers && m_plainGlyphs && m_plainGlyphs->layOut(m_text, m_plainRun, end) && fitsItsLine(end);
     if (m_plain) {
         m_textOrigin = lineRect.topLeft() - QPoint(0, qRound(m_plainGlyphs->ascent()) - m_fontAscent);
         return;

@@ -77,8 +77,11 @@ private:
     /// Finds where the text's top-left corner goes, as a line edit puts it; a plain number
     /// becomes a glyph run, anything else is shaped.
     void layOutText() const;
-    /// What of the text area a new plain number changes, against the one laid out before.
-    QRect changedSince(QPointF originBefore, const QGlyphRun &runBefore) const;
+    /// What of the text area the new text changes, against the plain number laid out before.
+    QRect changedSince(const QString &before) const;
+    /// Whether a plain number ending at `end` fits the text's line (else it is shaped, and
+    /// scrolled as in a line edit).
+    bool fitsItsLine(qreal end) const;
     /// Lays the text out as a line edit does (for drawing a text that is not a plain number,
     /// and for finding characters).
     void shapeText() const;
