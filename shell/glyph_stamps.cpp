@@ -129,17 +129,16 @@ GlyphStamps::Stamp GlyphStamps::drawStamp(quint32 glyph, int x64, int y64) const
     const QImage coverage = drawnGlyph(one, place, size, qRgb(255, 255, 255), qRgb(0, 0, 0));
     const QImage check = drawnGlyph(one, place, size, ink, other);
 
-    // The box of what it reaches, from the pixel its place falls in.
+    // Where it reaches, and the box of that, from the pixel its place falls in.
+    const auto reaches = [&](int x, int y) {
+        return (coverage.pixel(x, y) & 0xffffff) != 0 || coloured.pixel(x, y) != m_background
+               || check.pixel(x, y) != other;
+    };
     QRect reached;
-    for (int y = 0; y < size.height(); ++y) {
-        const QRgb *colours = reinterpret_cast<const QRgb *>(coloured.constScanLine(y));
-        const QRgb *covered = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
-        const QRgb *checked = reinterpret_cast<const QRgb *>(check.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            if ((covered[x] & 0xffffff) != 0 || colours[x] != m_background || checked[x] != other)
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (reaches(x, y))
                 reached |= QRect(x, y, 1, 1);
-        }
-    }
     Stamp stamp;
     stamp.whole = reached.isEmpty() || QRect(QPoint(1, 1), size - QSize(2, 2)).contains(reached);
     stamp.left = reached.left() - pixel.x();
@@ -147,26 +146,19 @@ GlyphStamps::Stamp GlyphStamps::drawStamp(quint32 glyph, int x64, int y64) const
     stamp.width = reached.width();
     stamp.height = reached.height();
     for (int y = reached.top(); y <= reached.bottom(); ++y) {
-        const QRgb *colours = reinterpret_cast<const QRgb *>(coloured.constScanLine(y));
-        const QRgb *covered = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
-        const QRgb *checked = reinterpret_cast<const QRgb *>(check.constScanLine(y));
         for (int x = reached.left(); x <= reached.right(); ++x) {
-            const bool reaches = (covered[x] & 0xffffff) != 0 || colours[x] != m_background || checked[x] != other;
-            const int c = qBlue(covered[x]);
-            if (reaches
-                && (c == 0 || qRed(covered[x]) != c || qGreen(covered[x]) != c
-                    || blended(m_background, m_ink, c) != colours[x] || blended(other, m_ink, c) != checked[x]))
+            const QRgb covered = coverage.pixel(x, y);
+            const QRgb colour = coloured.pixel(x, y);
+            const int c = qBlue(covered);
+            if (reaches(x, y)
+                && (c == 0 || qRed(covered) != c || qGreen(covered) != c || blended(m_background, m_ink, c) != colour
+                    || blended(other, m_ink, c) != check.pixel(x, y)))
                 stamp.blendKnown = false;
-            stamp.colour.push_back(reaches ? colours[x] | 0xff000000 : 0);
+            stamp.colour.push_back(reaches(x, y) ? colour | 0xff000000 : 0);
             stamp.coverage.push_back(quint8(c));
         }
     }
     return stamp;
-}
-
-bool GlyphStamps::draw(QImage &canvas, QPointF origin, const QGlyphRun &run)
-{
-    return draw(canvas, origin, run, canvas.rect());
 }
 
 bool GlyphStamps::draw(QImage &canvas, QPointF origin, const QGlyphRun &run, QRect columns)

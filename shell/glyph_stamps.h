@@ -27,12 +27,11 @@ public:
         return m_inkColour == ink && m_background == background && m_font == font;
     }
 
-    /// Draws `run` with its origin at `origin` onto `canvas` (opaque, 32 bits a pixel, mostly
-    /// the background), clipped to it; false, with the canvas half drawn, when a glyph is not at
-    /// a whole 64th of a pixel or ink falls on another colour where the painter's blend is not
-    /// known (gamma-corrected or subpixel antialiasing).
-    bool draw(QImage &canvas, QPointF origin, const QGlyphRun &run);
-    /// The same, for the pixels of `columns` alone (the rest of the canvas is left as it is).
+    /// Draws `run` with its origin at `origin` onto the pixels of `columns` of `canvas` (opaque,
+    /// 32 bits a pixel, mostly the background; the rest is left as it is); false, with the
+    /// canvas half drawn, when a glyph is not at a whole 64th of a pixel or ink falls on
+    /// another colour where the painter's blend is not known (gamma-corrected or subpixel
+    /// antialiasing).
     bool draw(QImage &canvas, QPointF origin, const QGlyphRun &run, QRect columns);
 
 private:

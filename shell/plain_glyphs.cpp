@@ -125,20 +125,12 @@ std::shared_ptr<const PlainGlyphs> PlainGlyphs::make(const QFont &font, const QS
 
 bool PlainGlyphs::measure(QStringView text, qsizetype index, qreal &place, qreal &end) const
 {
-    qreal x = 0;
-    int previous = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const int slot = c.unicode() > 0xff ? -1 : m_slot[c.unicode()];
-        if (slot < 0)
-            return false;
-        if (previous >= 0)
-            x += step(previous, slot);
-        if (i == index)
-            place = x;
-        previous = slot;
-    }
-    end = previous >= 0 ? x + m_advance[std::size_t(previous)] : 0;
+    place = 0;
+    if (!walk(text, end, [&](qsizetype i, int, qreal x) {
+            if (i == index)
+                place = x;
+        }))
+        return false;
     if (index >= text.size())
         place = end;
     return true;
@@ -150,22 +142,14 @@ bool PlainGlyphs::layOut(const QString &text, QGlyphRun &run, qreal &end) const
     QList<QPointF> positions;
     indexes.reserve(text.size());
     positions.reserve(text.size());
-    qreal x = 0;
-    int previous = -1;
-    for (const QChar c : text) {
-        const int slot = c.unicode() > 0xff ? -1 : m_slot[c.unicode()];
-        if (slot < 0)
-            return false;
-        if (previous >= 0)
-            x += step(previous, slot);
-        indexes.append(m_index[std::size_t(slot)]);
-        positions.append(QPointF(x, m_ascent));
-        previous = slot;
-    }
+    if (!walk(text, end, [&](qsizetype, int slot, qreal x) {
+            indexes.append(m_index[std::size_t(slot)]);
+            positions.append(QPointF(x, m_ascent));
+        }))
+        return false;
     run.setRawFont(m_rawFont);
     run.setGlyphIndexes(indexes);
     run.setPositions(positions);
-    end = previous >= 0 ? x + m_advance[std::size_t(previous)] : 0;
     return true;
 }
 

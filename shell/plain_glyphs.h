@@ -47,6 +47,25 @@ private:
     PlainGlyphs() = default;
     static std::shared_ptr<const PlainGlyphs> make(const QFont &font, const QString &characters);
     qreal step(int from, int to) const { return m_steps[std::size_t(from * m_count + to)]; }
+    /// Calls `visit(index, slot, place)` for each character of `text` in turn, adding up the
+    /// steps, and gives where the text ends; false at the first character not known.
+    template <typename Visit> bool walk(QStringView text, qreal &end, Visit visit) const
+    {
+        qreal x = 0;
+        int previous = -1;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const int slot = c > 0xff ? -1 : m_slot[c];
+            if (slot < 0)
+                return false;
+            if (previous >= 0)
+                x += step(previous, slot);
+            visit(i, slot, x);
+            previous = slot;
+        }
+        end = previous >= 0 ? x + m_advance[std::size_t(previous)] : 0;
+        return true;
+    }
 
     QRawFont m_rawFont;
     qreal m_ascent = 0;

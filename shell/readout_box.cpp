@@ -374,7 +374,7 @@ const QPixmap &ReadoutBox::panel()
     // most of it (ink that would reach another, as a style's shadow line, leaves the number to
     // the painter).
     m_areaPicture = QImage();
-    m_canvasStamps = nullptr; // the text goes on the new panel
+    m_canvasDrawn = false; // the text goes on the new panel
     const QRect area = contentsArea() & rect();
     if (ratio == 1 && !area.isEmpty()) {
         const QImage picture = m_panel.toImage().copy(area).convertToFormat(QImage::Format_ARGB32);
@@ -442,13 +442,14 @@ bool ReadoutBox::putTogetherFromStamps()
     if (!m_plain)
         return false;
     const QRgb ink = palette().text().color().rgba();
-    if (!m_stamps || !m_stamps->drawsLike(m_plainRun.rawFont(), ink, m_areaColour))
+    if (!m_stamps || !m_stamps->drawsLike(m_plainRun.rawFont(), ink, m_areaColour)) {
         m_stamps = GlyphStamps::of(m_plainRun.rawFont(), ink, m_areaColour);
+        m_canvasDrawn = false;
+    }
     // The canvas changes where a new text changed it, all of it after any other change.
     const QPointF origin = m_textOrigin - m_textArea->pos();
     const QRect whole = m_textArea->rect();
-    if (m_canvas.size() != whole.size() || m_canvasOrigin != origin || m_canvasStamps != m_stamps.get()
-        || !m_canvasDrawn) {
+    if (m_canvas.size() != whole.size() || m_canvasOrigin != origin || !m_canvasDrawn) {
         if (m_canvas.size() != whole.size())
             m_canvas = QImage(whole.size(), QImage::Format_RGB32);
         m_canvasStale = whole;
@@ -461,7 +462,6 @@ bool ReadoutBox::putTogetherFromStamps()
         for (int y = 0; y < whole.height(); ++y)
             std::memcpy(to + y * stride, from + y * m_areaPicture.bytesPerLine(), size_t(columns.width()) * 4);
         m_canvasOrigin = origin;
-        m_canvasStamps = m_stamps.get();
         m_canvasDrawn = m_stamps->draw(m_canvas, origin, m_plainRun, columns);
         m_canvasStale = QRect();
     }

@@ -101,8 +101,7 @@ private:
     QImage m_canvas; // the text area with the text, as last put together
     QRect m_canvasStale; // what of it a new text has changed since
     QPointF m_canvasOrigin;
-    const GlyphStamps *m_canvasStamps = nullptr;
-    bool m_canvasDrawn = false;
+    bool m_canvasDrawn = false; // it holds the text as last put together, but for m_canvasStale
     mutable QRect m_contentsArea;
     mutable QRect m_lineRect; // where the text's line goes
     mutable int m_fontAscent = 0;

@@ -95,7 +95,7 @@ private slots:
         for (int x64 = -200; x64 < 64; x64 += 13) {
             const QPointF origin(x64 / 64.0, 2 + x64 % 7 / 64.0);
             QImage stamped = canvas(background, other);
-            QVERIFY2(stamps->draw(stamped, origin, run), "the painter blends greyscale glyphs without gamma here");
+            QVERIFY2(stamps->draw(stamped, origin, run, stamped.rect()), "the painter blends greyscale glyphs without gamma here");
             QCOMPARE(stamped, drawnByThePainter(canvas(background, other), origin, run, ink));
         }
     }
@@ -110,7 +110,7 @@ private slots:
         const std::shared_ptr<GlyphStamps> stamps = GlyphStamps::of(font, ink, background);
         const QPointF origin(3, 2);
         QImage image = canvas(background, background);
-        QVERIFY(stamps->draw(image, origin, runOf(font, QStringLiteral("11.11"))));
+        QVERIFY(stamps->draw(image, origin, runOf(font, QStringLiteral("11.11")), image.rect()));
         const QRect columns(9, 0, 40, image.height());
         QPainter painter(&image);
         painter.fillRect(columns, QColor::fromRgb(background));
@@ -131,8 +131,8 @@ private slots:
         const QRawFont font = QRawFont::fromFont(QFont("DejaVu Sans", 9));
         const std::shared_ptr<GlyphStamps> stamps = GlyphStamps::of(font, qRgb(0, 0, 0), qRgb(255, 255, 255));
         QImage image = canvas(qRgb(255, 255, 255), qRgb(255, 255, 255));
-        QVERIFY(!stamps->draw(image, QPointF(2.3, 2), runOf(font, "1")));
-        QVERIFY(stamps->draw(image, QPointF(2.25, 2), runOf(font, "1")));
+        QVERIFY(!stamps->draw(image, QPointF(2.3, 2), runOf(font, "1"), image.rect()));
+        QVERIFY(stamps->draw(image, QPointF(2.25, 2), runOf(font, "1"), image.rect()));
     }
 
     void equalStampsAreShared()
