@@ -234,6 +234,8 @@ float roundToThousandths(float value)
     return float(roundHalfEven(scaled) / 1000.0);
 }
 
+bool fitsSingle(double value) { return std::fabs(value) <= double(std::numeric_limits<float>::max()); }
+
 double roundHalfEven(double value)
 {
     const double down = std::floor(value);

@@ -35,6 +35,10 @@ std::string printedDouble(double value);
 /// `value` rounded to 3 decimals, halves to the even digit, in single precision.
 float roundToThousandths(float value);
 
+/// True when `value` is a number a single-precision sample can hold (at most about 3.4E+38
+/// either way); false beyond that, and for the infinities and NaN.
+bool fitsSingle(double value);
+
 /// Round to the nearest whole number, halves to the even neighbour (150.5 -> 150, 151.5 -> 152).
 double roundHalfEven(double value);
 

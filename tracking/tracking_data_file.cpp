@@ -1,6 +1,7 @@
 #include "tracking_data_file.h"
 
 #include "numbers.h"
+#include "text_lines.h"
 
 #include <algorithm>
 
@@ -61,23 +62,20 @@ bool isTrackingDataLine(std::string_view line)
 std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::string_view text)
 {
     std::vector<ReplayRow> rows;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-
+    TextLines lines(text);
+    for (std::string_view line; lines.next(line);) {
         const std::vector<std::string_view> fields = blankSeparated(line);
         if (fields.empty())
             continue;
         if (!isTrackingDataLine(line))
-            return ReplayParseError{"line " + std::to_string(lineNumber)
+            return ReplayParseError{"line " + std::to_string(lines.number())
                                     + " is not an X error, a Y error and a sequence number"};
+        const double x = leadingNumber(fields[0]), y = leadingNumber(fields[1]);
+        if (!fitsSingle(x) || !fitsSingle(y))
+            return ReplayParseError{"line " + std::to_string(lines.number())
+                                    + " holds an error beyond what a sample holds (about 3.4E+38)"};
         const int sequence = fields.size() == 3 ? int(std::clamp(leadingNumber(fields[2]), -1e9, 1e9)) : 0;
-        rows.push_back({leadingNumber(fields[0]), leadingNumber(fields[1]), sequence});
+        rows.push_back({x, y, sequence});
     }
     return rows;
 }

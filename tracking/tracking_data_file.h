@@ -41,8 +41,9 @@ struct ReplayParseError {
 };
 
 /// The rows of a tracking data file: per line the X error, the Y error and (usually) the
-/// sequence number, printed numbers separated by blanks, lines ended by CR LF or LF.
-/// Blank lines are skipped; any other line that is not two or three numbers is an error.
+/// sequence number, printed numbers separated by blanks, lines ended by CR LF, LF or CR.
+/// Blank lines are skipped; any other line that is not two or three numbers, or whose errors
+/// lie beyond what a single-precision sample holds, is an error.
 std::variant<std::vector<ReplayRow>, ReplayParseError> parseReplayRows(std::string_view text);
 
 } // namespace velmora

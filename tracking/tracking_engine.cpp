@@ -183,6 +183,15 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
         m_tickProblem = ry ? "the guider gave a Y error that is not a number" : ry.error;
         return false;
     }
+    // Scaled to arcseconds, an error must still be a number a sample holds: never an infinity
+    // in a readout, the table or the journal.
+    if (m_settings.pixel_scale.number() == 1) {
+        const double scale = m_settings.arcsecperpixel.number();
+        if (!fitsSingle(double(*vx) * scale) || !fitsSingle(double(*vy) * scale)) {
+            m_tickProblem = "the guider gave an error too large to hold in arcseconds at this pixel scale";
+            return false;
+        }
+    }
     x = *vx;
     y = *vy;
     return true;
@@ -325,9 +334,11 @@ void TrackingEngine::peaksAndSteps(Graph axis)
     const Box *box = x ? boxes : boxes + 6;
     const double values[] = {a.p_pk, a.n_pk, a.max_up, a.max_down, a.p_pk - a.n_pk};
     // The errors arrive in single precision; their peaks and steps are read in it too, so a
-    // tie such as 0.1235 rounds the way it reads.
+    // tie such as 0.1235 rounds the way it reads. A step or peak-to-peak between two errors
+    // near the largest a sample holds lies beyond it, and is shown in double precision.
     for (int k = 0; k < 5; ++k)
-        m_view.setText(box[k], m_shownNumbers.text(box[k], float(values[k]), "#.###"));
+        m_view.setText(box[k], fitsSingle(values[k]) ? m_shownNumbers.text(box[k], float(values[k]), "#.###")
+                                                     : m_shownNumbers.text(box[k], values[k], "#.###"));
     m_view.setText(box[5], m_shownNumbers.text(box[5], x ? m_stats.x_rms : m_stats.y_rms, "#.####"));
 }
 

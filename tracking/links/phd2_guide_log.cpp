@@ -1,6 +1,7 @@
 #include "phd2_guide_log.h"
 
 #include "numbers.h"
+#include "text_lines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,6 +50,29 @@ std::optional<double> number(const std::string &field)
     if (!isNumeric(field))
         return std::nullopt;
     return leadingNumber(field);
+}
+
+/// A time or an error, as a sample holds it: a number beyond a sample's single precision
+/// (about 3.4E+38) leaves the row unreadable rather than turned into an infinity.
+std::optional<double> sampleNumber(const std::string &field)
+{
+    const std::optional<double> value = number(field);
+    return value && fitsSingle(*value) ? value : std::nullopt;
+}
+
+/// The text without what some editors and copying tools put before a log's first line: a
+/// byte-order mark, NUL bytes.
+std::string_view withoutLeadingMarks(std::string_view text)
+{
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    for (;;) {
+        if (startsWith(text, ByteOrderMark))
+            text.remove_prefix(ByteOrderMark.size());
+        else if (!text.empty() && text.front() == '\0')
+            text.remove_prefix(1);
+        else
+            return text;
+    }
 }
 
 /// A frame number is a whole count; anything else (a fraction, a sign, a number beyond any
@@ -131,17 +155,9 @@ public:
 
     GuideLog take(std::string_view text)
     {
-        int lineNumber = 0;
-        while (!text.empty()) {
-            const std::size_t lf = text.find('\n');
-            const bool ended = lf != std::string_view::npos;
-            std::string_view line = text.substr(0, lf);
-            text = ended ? text.substr(lf + 1) : std::string_view();
-            ++lineNumber;
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            readLine(line, lineNumber, !ended);
-        }
+        TextLines lines(withoutLeadingMarks(text));
+        for (std::string_view line; lines.next(line);)
+            readLine(line, lines.number(), !lines.ended());
         if (m_unreadable > 0)
             note(std::to_string(m_unreadable) + (m_unreadable == 1 ? " row" : " rows")
                  + " of guide frames could not be read and were skipped (first at line "
@@ -250,9 +266,9 @@ private:
             ++section.drops;
             return;
         }
-        const std::optional<double> time = frame ? number(fields[m_columns.time]) : std::nullopt;
-        const std::optional<double> x = time ? number(fields[m_columns.x]) : std::nullopt;
-        const std::optional<double> y = x ? number(fields[m_columns.y]) : std::nullopt;
+        const std::optional<double> time = frame ? sampleNumber(fields[m_columns.time]) : std::nullopt;
+        const std::optional<double> x = time ? sampleNumber(fields[m_columns.x]) : std::nullopt;
+        const std::optional<double> y = x ? sampleNumber(fields[m_columns.y]) : std::nullopt;
         if (!y) {
             if (m_unreadable++ == 0)
                 m_firstUnreadable = lineNumber;
@@ -284,13 +300,10 @@ private:
 
 bool looksLikeGuideLog(std::string_view text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::string_view line = text.substr(pos, text.find('\n', pos) - pos);
+    TextLines lines(withoutLeadingMarks(text));
+    for (std::string_view line; lines.next(line);)
         if (startsWith(line, VersionLine) || startsWith(line, GuidingBegins))
             return true;
-        pos += line.size() + 1;
-    }
     return false;
 }
 

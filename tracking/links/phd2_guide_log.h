@@ -50,8 +50,10 @@ bool looksLikeGuideLog(std::string_view text);
 /// has numbers in the axis columns; "DROP" rows count as drops and give none. Columns are
 /// found by the section's column line, so their order does not matter. Calibration
 /// sections, settings headers and "INFO:" lines are skipped. A last line cut short, rows
-/// that cannot be read, a section without a readable start or without the axis columns,
-/// and a version other than 2.5 leave a note and are otherwise skipped or read on trust.
+/// that cannot be read (a time or error beyond what a single-precision sample holds among
+/// them), a section without a readable start or without the axis columns, and a version
+/// other than 2.5 leave a note and are otherwise skipped or read on trust. Lines end in CR LF,
+/// LF or CR; a byte-order mark or NUL bytes before the first line are passed over.
 std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, GuideLogAxes axes);
 
 } // namespace velmora

@@ -69,6 +69,9 @@ TEST(ReplayRows, RejectsWhatIsNotATrackingDataFile)
         {" 1 2 x \r\n", "line 1"},
         {"1,2,3\r\n", "line 1"},
         {std::string("\x89PNG\r\n\x1a\n", 8), "line 1"},
+        // Beyond a sample's single precision: never an infinity in a readout or a report.
+        {" 1 2 1 \r\n 1E+39 2 1 \r\n", "line 2 holds an error beyond what a sample holds"},
+        {" 1 -3.5E+38 1 \r\n", "line 1 holds an error beyond"},
     };
     for (const auto &[text, where] : cases) {
         auto parsed = parseReplayRows(text);
@@ -94,4 +97,21 @@ TEST(TrackingDataFile, WhatIsWrittenReadsBackAsTheSameSamples)
         EXPECT_EQ(float(rows[row - 1].x), table.at(row, SampleTable::XError)) << row;
         EXPECT_EQ(float(rows[row - 1].y), table.at(row, SampleTable::YError)) << row;
     }
+}
+
+TEST(ReplayRows, EveryLineEndReadsAlike)
+{
+    // CR LF as written, LF as on Unix, a lone CR as an old Mac editor writes.
+    for (const char *end : {"\r\n", "\n", "\r"}) {
+        const std::string text = std::string(" .125 -.5  1 ") + end + " 0  1.062  2 " + end + end + "-3 4 2" + end;
+        const std::vector<ReplayRow> rows = rowsOf(text);
+        ASSERT_EQ(rows.size(), 3u) << "line end " << int(end[0]) << " " << int(end[1]);
+        EXPECT_DOUBLE_EQ(rows[0].y, -0.5);
+        EXPECT_DOUBLE_EQ(rows[1].y, 1.062);
+        EXPECT_EQ(rows[1].sequence, 2);
+        EXPECT_DOUBLE_EQ(rows[2].x, -3);
+    }
+    auto parsed = parseReplayRows(" 1 2 1 \r 3 4 1 \rhello\r");
+    ASSERT_TRUE(std::holds_alternative<ReplayParseError>(parsed));
+    EXPECT_NE(std::get<ReplayParseError>(parsed).message.find("line 3"), std::string::npos);
 }

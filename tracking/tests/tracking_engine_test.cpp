@@ -404,6 +404,43 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     EXPECT_EQ(view.linkProblems.back(), "the guider gave an X error that is not a number");
 }
 
+TEST_F(Engine, ErrorsNearTheLargestASampleHoldsNeverShowAsInfinities)
+{
+    startRecording();
+    measure(3.4e38, -3.4e38);
+    measure(-3.4e38, 3.4e38);
+    // Peak-to-peak and the steps lie beyond single precision: shown with all their digits.
+    const double span = double(3.4e38f) * 2;
+    EXPECT_EQ(view.text[Box::XPeakToPeak], patternFormat(span, "#.###"));
+    EXPECT_EQ(view.text[Box::XStepMinus], patternFormat(-span, "#.###"));
+    EXPECT_EQ(view.text[Box::YStepPlus], patternFormat(span, "#.###"));
+    EXPECT_EQ(view.text[Box::XPeakPlus], patternFormat(3.4e38f, "#.###"));
+    for (const auto &[box, text] : view.text) {
+        const bool number = box != Box::RmsAlert && box != Box::StepAlert;
+        EXPECT_TRUE(!number || text.find_first_not_of("-.0123456789") == std::string::npos) << int(box) << ": " << text;
+    }
+    EXPECT_EQ(view.text[Box::XRms], patternFormat(double(3.4e38f), "#.####"));
+}
+
+TEST_F(Engine, AnErrorTooLargeInArcsecondsIsARefusedRead)
+{
+    engine.editSettings().pixel_scale = 1;
+    engine.editSettings().arcsecperpixel = 100; // the largest the Setup dialog takes
+    startRecording();
+    measure(0.5, 0.25);
+    measure(3e37, 0); // 3E+39 arcseconds: beyond what a sample holds
+    EXPECT_EQ(engine.sampleCount(), 1);
+    EXPECT_EQ(view.linkProblems.back(), "the guider gave an error too large to hold in arcseconds at this pixel scale");
+    EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
+    EXPECT_EQ(view.text[Box::XError], "50.");
+    measure(0, -2e37);
+    EXPECT_EQ(engine.sampleCount(), 1);
+    link.pending.clear();
+    measure(1, 1);
+    EXPECT_EQ(engine.sampleCount(), 2);
+    EXPECT_EQ(view.linkProblems.back(), "");
+}
+
 TEST_F(Engine, PollingPeriodStaysWithinTheTimersRange)
 {
     EXPECT_EQ(TrackingEngine::pollingPeriodMs(150.5), 150);

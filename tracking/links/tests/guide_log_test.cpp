@@ -122,6 +122,61 @@ TEST(GuideLog, ALogCutAnywhereGivesTheFramesBeforeTheCut)
     EXPECT_NE(allNotes(cut).find("ends in the middle of a line"), std::string::npos) << allNotes(cut);
 }
 
+/// `text` with every line end (CR LF or LF) replaced by `end`.
+std::string withLineEnds(const std::string &text, const std::string &end)
+{
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+            continue;
+        out += text[k] == '\n' ? end : std::string(1, text[k]);
+    }
+    return out;
+}
+
+TEST(GuideLog, EveryLineEndReadsAlike)
+{
+    const std::string original = sampleLog();
+    const GuideLog whole = logOf(original);
+    ASSERT_EQ(whole.frames.size(), 317u);
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        const std::string text = withLineEnds(original, end);
+        const GuideLog log = logOf(text);
+        EXPECT_EQ(log.version, "2.5");
+        EXPECT_EQ(log.sections.size(), whole.sections.size());
+        ASSERT_EQ(log.frames.size(), whole.frames.size()) << allNotes(log);
+        for (std::size_t k = 0; k < log.frames.size(); ++k) {
+            ASSERT_EQ(log.frames[k].x, whole.frames[k].x) << k;
+            ASSERT_EQ(log.frames[k].seconds, whole.frames[k].seconds) << k;
+        }
+        EXPECT_TRUE(log.notes.empty()) << allNotes(log);
+
+        // The same last line cut short, and the same file told apart from a tracking data file.
+        const GuideLog cut = logOf(std::string_view(text).substr(0, text.rfind("-1.645") + 3));
+        EXPECT_EQ(cut.frames.size(), 316u);
+        EXPECT_NE(allNotes(cut).find("ends in the middle of a line"), std::string::npos) << allNotes(cut);
+        auto read = recordingFromText(text, GuideLogAxes::Camera);
+        ASSERT_TRUE(std::holds_alternative<Recording>(read));
+        EXPECT_EQ(std::get<Recording>(read).samples.size(), 317u);
+    }
+}
+
+TEST(GuideLog, AByteOrderMarkOrNulBeforeTheFirstLineKeepsTheVersion)
+{
+    const std::string log = smallLog("Frame,Time,mount,dx,dy", "1,1.0,\"Mount\",0.1,0.2\r\n");
+    for (const std::string &before : {std::string("\xEF\xBB\xBF"), std::string(1, '\0'), std::string(5, '\0'),
+                                      std::string("\xEF\xBB\xBF") + '\0'}) {
+        const GuideLog read = logOf(before + log);
+        EXPECT_EQ(read.version, "2.5");
+        EXPECT_TRUE(read.notes.empty()) << allNotes(read);
+        EXPECT_EQ(read.frames.size(), 1u);
+        auto recording = recordingFromText(before + log, GuideLogAxes::Camera);
+        ASSERT_TRUE(std::holds_alternative<Recording>(recording));
+        EXPECT_EQ(std::get<Recording>(recording).summary.rfind("PHD2 guide log (log version 2.5): 1 guiding section", 0), 0u)
+            << std::get<Recording>(recording).summary;
+    }
+}
+
 TEST(GuideLog, ColumnsAreFoundByTheirNames)
 {
     // The sample's columns in another order, CR LF line ends, a quoted reason with a comma.
@@ -163,6 +218,10 @@ TEST(GuideLog, OddLogsAreReadWithNotes)
                            "4,4.0,\"Mount\",0.1,0.2\r\n"),
          1, "3 rows of guide frames could not be read"},
         {smallLog(columns, "1,1.0,\"Mount\",0.1,0.2\r\n1,1.0,\"Mount\",0.1,0.2\r\n"), 1, "repeated frame numbers"},
+        // Numbers beyond what a single-precision sample holds: unreadable rows, never infinities.
+        {smallLog(columns, "1,1.0,\"Mount\",1e39,0.2\r\n2,2.0,\"Mount\",0.1,-3.5e38\r\n3,1e308,\"Mount\",0.1,0.2\r\n"
+                           "4,-1e308,\"Mount\",0.1,0.2\r\n5,5.0,\"Mount\",3.4e38,-3.4e38\r\n"),
+         1, "4 rows of guide frames could not be read and were skipped (first at line 6)"},
         {smallLog("Frame,Time,mount,RARawDistance,DECRawDistance", "1,1.0,\"Mount\",0.1,0.2\r\n"), 0,
          "lacks the Frame, Time, mount, dx or dy column"},
         {"Guiding Begins at yesterday\nFrame,Time,mount,dx,dy\n1,1.0,\"Mount\",0.1,0.2\n", 0,
