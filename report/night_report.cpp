@@ -87,6 +87,7 @@ struct TableRun {
     double sumXSq = 0, sumYSq = 0;
     float firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     int firstSequence = 1, lastSequence = 1;
+    int offered = 0; ///< samples of the file given to the engine
 };
 
 TableRun runTable(const Recording &recording, const std::vector<double> &times, std::size_t first, std::size_t count,
@@ -107,6 +108,7 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     engine.startRecording();
 
     TableRun run;
+    run.offered = int(count);
     for (std::size_t k = first; k < first + count; ++k) {
         clock.now = float(times[k]);
         link.raise(recording.samples[k]);
@@ -173,21 +175,30 @@ ReportPart joinTables(const std::vector<TableRun> &runs, const Recording &record
     return whole;
 }
 
-std::string readout3(double value) { return patternFormat(float(value), "#.###"); }
+/// Peaks and steps read in single precision, as the main window reads them; one beyond it
+/// (a step between two errors near the largest a sample holds) in double.
+std::string readout3(double value)
+{
+    return fitsSingle(value) ? patternFormat(float(value), "#.###") : patternFormat(value, "#.###");
+}
 std::string readout4(double value) { return patternFormat(value, "#.####"); }
 
+/// The text and blanks up to `width`; at least one blank, so a long number never runs into
+/// the next column.
 std::string padded(std::string text, std::size_t width)
 {
-    if (text.size() < width)
-        text.append(width - text.size(), ' ');
+    text.append(text.size() < width ? width - text.size() : 1, ' ');
     return text;
 }
 
+/// Hours, minutes and seconds, worked out in double precision: a log's times may lie further
+/// apart than any integer holds.
 std::string duration(double seconds)
 {
-    const long whole = long(seconds);
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld (%.1f s)", whole / 3600, whole / 60 % 60, whole % 60, seconds);
+    const double whole = std::floor(std::fabs(seconds));
+    char text[512]; // wide enough for any double's hours
+    std::snprintf(text, sizeof text, "%s%.0f:%02d:%02d (%.1f s)", seconds < 0 ? "-" : "", std::floor(whole / 3600),
+                  int(std::fmod(std::floor(whole / 60), 60)), int(std::fmod(whole, 60)), seconds);
     return text;
 }
 
@@ -217,7 +228,9 @@ void appendPart(std::string &out, const ReportPart &part, bool arcseconds)
                + row.form(row.value(part.y)) + "\n";
 }
 
-std::string jsonNumber(double value)
+/// The shortest decimal that reads back as the same number.
+template <typename Number>
+std::string jsonNumber(Number value)
 {
     if (!std::isfinite(value))
         return "null";
@@ -226,11 +239,15 @@ std::string jsonNumber(double value)
     return std::string(text, end);
 }
 
+/// A peak or step, a single-precision number as the main window reads it: 1.213, not the
+/// 1.2130000591278076 its widening to double would print.
+std::string jsonSingle(double value) { return fitsSingle(value) ? jsonNumber(float(value)) : jsonNumber(value); }
+
 std::string jsonAxis(const AxisNumbers &a)
 {
-    return "{\"rms\": " + jsonNumber(a.rms) + ", \"peak_plus\": " + jsonNumber(a.peakPlus) + ", \"peak_minus\": "
-           + jsonNumber(a.peakMinus) + ", \"step_plus\": " + jsonNumber(a.stepPlus) + ", \"step_minus\": "
-           + jsonNumber(a.stepMinus) + ", \"pk_pk\": " + jsonNumber(a.pkPk()) + "}";
+    return "{\"rms\": " + jsonNumber(a.rms) + ", \"peak_plus\": " + jsonSingle(a.peakPlus) + ", \"peak_minus\": "
+           + jsonSingle(a.peakMinus) + ", \"step_plus\": " + jsonSingle(a.stepPlus) + ", \"step_minus\": "
+           + jsonSingle(a.stepMinus) + ", \"pk_pk\": " + jsonSingle(a.pkPk()) + "}";
 }
 
 std::string jsonPart(const ReportPart &part, bool arcseconds, bool withFirst)
@@ -269,6 +286,8 @@ NightReport runNightReport(const Recording &recording, std::optional<double> arc
 
     NightReport report;
     report.arcseconds = arcsecPerPixel.has_value();
+    for (const TableRun &run : runs)
+        report.leftOut += run.offered - run.part.samples;
     report.whole = runs.size() == 1 ? runs.front().part : joinTables(runs, recording, times);
     for (const TableRun &run : runs)
         report.tables.push_back(run.part);

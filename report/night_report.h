@@ -42,6 +42,9 @@ struct ReportPart {
 /// of the sample table holds) and the whole.
 struct NightReport {
     bool arcseconds = false;
+    /// Samples the engine could not take, as it cannot take an error beyond what a sample
+    /// holds once scaled to arcseconds; left out of every number.
+    int leftOut = 0;
     ReportPart whole;
     std::vector<ReportPart> tables;
 };

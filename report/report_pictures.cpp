@@ -1,7 +1,9 @@
 #include "report_pictures.h"
 
+#include "atomic_file.h"
 #include "graph_figure.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -108,9 +110,17 @@ bool ReportPictures::save(const std::string &dir, double xRms, double yRms, std:
         painter.drawImage(0, band, drawing);
         painter.end();
 
+        // Encoded first, then written whole or not at all: a full disk shows only when the
+        // file is flushed, which QImage::save never checks.
         const QString path = folder.filePath(QString::fromLatin1(name));
-        if (!image.save(path, "PNG")) {
-            error = "Cannot write " + path.toStdString();
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            error = "Cannot make the picture " + path.toStdString();
+            return false;
+        }
+        if (const QString why = writeFileAtomically(path, png); !why.isEmpty()) {
+            error = "Cannot write " + path.toStdString() + ": " + why.toStdString();
             return false;
         }
     }

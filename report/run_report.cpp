@@ -5,7 +5,9 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -56,6 +58,9 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     std::fprintf(about, "%s\n%s\n", options.file.c_str(), recording.summary.c_str());
     for (const std::string &note : recording.notes)
         std::fprintf(about, "Note: %s\n", note.c_str());
+    if (report.leftOut > 0)
+        std::fprintf(about, "Note: %d %s an error too large to hold in arcseconds at this pixel scale: left out\n",
+                     report.leftOut, report.leftOut == 1 ? "sample has" : "samples have");
     if (scale)
         std::fprintf(about, "Pixel scale: %g arcseconds per pixel\n", *scale);
     if (!options.json)
@@ -63,17 +68,29 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     const std::string text = options.json ? reportJson(report) : reportText(report);
     std::fputs(text.c_str(), out);
 
+    int status = 0;
     if (pictures) {
         std::string error;
-        if (!pictures->save(options.outDir, report.whole.x.rms, report.whole.y.rms, error)) {
+        if (pictures->save(options.outDir, report.whole.x.rms, report.whole.y.rms, error)) {
+            const QDir dir(QString::fromStdString(options.outDir));
+            std::fprintf(about, "\nWrote %s and %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("x.png"))),
+                         qPrintable(QDir::toNativeSeparators(dir.filePath("y.png"))));
+        } else {
             std::fprintf(err, "velmora: %s\n", error.c_str());
-            return 1;
+            status = 1;
         }
-        const QDir dir(QString::fromStdString(options.outDir));
-        std::fprintf(about, "\nWrote %s and %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("x.png"))),
-                     qPrintable(QDir::toNativeSeparators(dir.filePath("y.png"))));
     }
-    return 0;
+    // Output lost to a full disk or a closed pipe is a failure, not a report: the stream keeps
+    // its error, and buffered text fails only when it is flushed.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        const int why = errno;
+        std::fprintf(err, "velmora: the report could not be written: %s\n",
+                     why ? std::strerror(why) : "write error");
+        status = 1;
+    }
+    if (err != out && (std::fflush(err) != 0 || std::ferror(err)))
+        status = 1;
+    return status;
 }
 
 } // namespace velmora

@@ -218,11 +218,12 @@ TEST(NightReport, TheJsonHoldsTheUnroundedNumbers)
         const QJsonObject a = o.value(key).toObject();
         EXPECT_EQ(a.size(), 6);
         EXPECT_EQ(a.value("rms").toDouble(), axis->rms) << key;
-        EXPECT_EQ(a.value("peak_plus").toDouble(), axis->peakPlus) << key;
-        EXPECT_EQ(a.value("peak_minus").toDouble(), axis->peakMinus) << key;
-        EXPECT_EQ(a.value("step_plus").toDouble(), axis->stepPlus) << key;
-        EXPECT_EQ(a.value("step_minus").toDouble(), axis->stepMinus) << key;
-        EXPECT_EQ(a.value("pk_pk").toDouble(), axis->pkPk()) << key;
+        // Peaks and steps are single-precision numbers, and read back as the same ones.
+        EXPECT_EQ(float(a.value("peak_plus").toDouble()), float(axis->peakPlus)) << key;
+        EXPECT_EQ(float(a.value("peak_minus").toDouble()), float(axis->peakMinus)) << key;
+        EXPECT_EQ(float(a.value("step_plus").toDouble()), float(axis->stepPlus)) << key;
+        EXPECT_EQ(float(a.value("step_minus").toDouble()), float(axis->stepMinus)) << key;
+        EXPECT_EQ(float(a.value("pk_pk").toDouble()), float(axis->pkPk())) << key;
     }
 
     const NightReport three = runNightReport(timedRecording(31000), std::nullopt, 2.0);
@@ -230,4 +231,64 @@ TEST(NightReport, TheJsonHoldsTheUnroundedNumbers)
     EXPECT_EQ(t.value("samples").toInt(), 31000);
     ASSERT_EQ(t.value("tables").toArray().size(), 3);
     EXPECT_EQ(t.value("tables").toArray()[2].toObject().value("first_sample").toInt(), 30001);
+}
+
+TEST(NightReport, JsonNumbersAreTheShortestThatReadBack)
+{
+    // The guider's errors are single precision: 1.213 arrives as 1.2130000591278076 in double.
+    Recording two;
+    two.format = Recording::Format::GuideLog;
+    two.samples = {{1.213, -0.5, 100, 0}, {-0.5, 0.1, 101.5, 0}};
+    const NightReport report = runNightReport(two, std::nullopt, 2.0);
+    const std::string json = reportJson(report);
+    for (const char *part : {"\"seconds\": 1.5,", "\"peak_plus\": 1.213,", "\"peak_minus\": -0.5,",
+                             "\"step_plus\": 0,", "\"step_minus\": -1.713,", "\"pk_pk\": 1.713}",
+                             "\"step_plus\": 0.6,", "\"pk_pk\": 0.6}"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+    // The rms is worked out in double precision and printed in it, to read back exactly.
+    const QJsonObject x = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object().value("x").toObject();
+    EXPECT_EQ(x.value("rms").toDouble(), report.whole.x.rms);
+}
+
+TEST(NightReport, ExtremeNumbersNeverPrintInfinities)
+{
+    // Errors near the largest a sample holds, a step and peak-to-peak beyond it, and times
+    // further apart than any integer holds.
+    Recording wild;
+    wild.format = Recording::Format::GuideLog;
+    wild.samples = {{3.4e38, -3.4e38, -3.4e38, 0}, {-3.4e38, 3.4e38, 3.4e38, 0}};
+    const NightReport report = runNightReport(wild, std::nullopt, 2.0);
+    const std::string text = reportText(report), json = reportJson(report);
+    for (const std::string &out : {text, json}) {
+        EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+        EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+        EXPECT_EQ(out.find("null"), std::string::npos) << out;
+    }
+    const std::string span = patternFormat(double(3.4e38f) * 2, "#.###");
+    EXPECT_NE(text.find("X Pk-Pk  " + span + " Y Pk-Pk  " + span + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("-X Step  -" + span + " -Y Step  .\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Duration   188888888888888"), std::string::npos) << text;
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json;
+    EXPECT_EQ(o.value("x").toObject().value("pk_pk").toDouble(), double(3.4e38f) * 2);
+
+    // Times that run backwards give a duration with its sign in front.
+    Recording backwards;
+    backwards.format = Recording::Format::GuideLog;
+    backwards.samples = {{0.1, 0.1, 3725.5, 0}, {0.1, 0.1, 0, 0}};
+    EXPECT_NE(reportText(runNightReport(backwards, std::nullopt, 2.0)).find("Duration   -1:02:05 (-3725.5 s)\n"),
+              std::string::npos);
+}
+
+TEST(NightReport, ErrorsTooLargeInArcsecondsAreCountedAsLeftOut)
+{
+    Recording three;
+    three.format = Recording::Format::GuideLog;
+    three.samples = {{0.5, 0.5, 1, 0}, {3e37, 0, 2, 0}, {0.25, -0.5, 3, 0}};
+    const NightReport report = runNightReport(three, 1000.0, 2.0);
+    EXPECT_EQ(report.leftOut, 1);
+    EXPECT_EQ(report.whole.samples, 2);
+    EXPECT_EQ(reportText(report).find("inf"), std::string::npos);
+    EXPECT_EQ(runNightReport(three, std::nullopt, 2.0).leftOut, 0);
 }

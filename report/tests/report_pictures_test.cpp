@@ -1,3 +1,4 @@
+#include "full_folder.h"
 #include "graph_canvas.h"
 #include "report_pictures.h"
 #include "run_report.h"
@@ -62,6 +63,9 @@ private slots:
     void aLongNightIsOneCurve();
     void jsonGoesAloneToTheOutput();
     void problemsAreToldAndFail();
+    void aLostReportIsAnErrorAndAFailedExit_data();
+    void aLostReportIsAnErrorAndAFailedExit();
+    void picturesOnAFullDiskAreAnErrorAndLeaveNoCutFile();
     void heightsReadAsShortNumbers();
 };
 
@@ -160,6 +164,50 @@ void ReportPicturesTest::problemsAreToldAndFail()
         QVERIFY2(err.find(c.message) != std::string::npos, err.c_str());
         QVERIFY2(out.empty(), out.c_str());
     }
+}
+
+void ReportPicturesTest::aLostReportIsAnErrorAndAFailedExit_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("json") << true;
+}
+
+void ReportPicturesTest::aLostReportIsAnErrorAndAFailedExit()
+{
+    QFETCH(bool, json);
+    ReportOptions options;
+    options.file = VELMORA_SAMPLE_GUIDE_LOG;
+    options.json = json;
+    std::FILE *full = std::fopen("/dev/full", "w"); // every write fails: no space left
+    QVERIFY(full);
+    std::FILE *e = std::tmpfile();
+    const int status = runReport(options, full, e);
+    std::fclose(full);
+    std::string err;
+    std::rewind(e);
+    for (int c; (c = std::fgetc(e)) != EOF;)
+        err += char(c);
+    std::fclose(e);
+    QCOMPARE(status, 1);
+    QVERIFY2(err.find("velmora: the report could not be written: No space left on device") != std::string::npos,
+             err.c_str());
+}
+
+void ReportPicturesTest::picturesOnAFullDiskAreAnErrorAndLeaveNoCutFile()
+{
+    test::FullFolder folder;
+    VELMORA_REQUIRE_FULL_FOLDER(folder);
+    ReportOptions options;
+    options.file = VELMORA_SAMPLE_GUIDE_LOG;
+    options.outDir = QFileInfo(folder.path("x.png")).path().toStdString();
+    std::string out, err;
+    QCOMPARE(report(options, out, err), 1);
+    QVERIFY2(err.find("velmora: Cannot write ") != std::string::npos, err.c_str());
+    QVERIFY2(err.find("x.png: No space left on device") != std::string::npos, err.c_str());
+    QVERIFY2(out.find("Wrote") == std::string::npos, out.c_str());
+    QVERIFY2(out.find("Samples    317\n") != std::string::npos, out.c_str()); // the numbers still came
+    QCOMPARE(folder.names(), QStringList()); // neither picture, not even cut short
 }
 
 void ReportPicturesTest::heightsReadAsShortNumbers()
