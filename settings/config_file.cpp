@@ -1,9 +1,9 @@
 #include "config_file.h"
 
 #include "atomic_file.h"
+#include "regular_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace velmora {
@@ -21,25 +21,16 @@ QString readProblem(const QString &path, const QString &reason)
 ConfigFileRead readConfigFile(const QString &path)
 {
     ConfigFileRead result;
-    QFile file(path);
-    if (!file.exists()) {
+    const FileBytes file = readRegularFile(path, MaxConfigBytes);
+    if (file.missing)
         result.problem = readProblem(path, QStringLiteral("the file does not exist"));
-        return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.problem = readProblem(path, file.errorString());
-        return result;
-    }
-    // Bounded read: a device or a huge file never stalls the dialog.
-    const QByteArray content = file.read(MaxConfigBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        result.problem = readProblem(path, file.errorString());
-        return result;
-    }
-    if (content.size() > MaxConfigBytes) {
+    else if (file.tooLarge)
         result.problem = readProblem(path, QStringLiteral("the file is too large to be a settings file"));
+    else if (!file.problem.isEmpty())
+        result.problem = readProblem(path, file.problem);
+    if (!result.problem.isEmpty())
         return result;
-    }
+    const QByteArray &content = file.bytes;
     result.record = parseConfigRecord(std::string_view(content.constData(), size_t(content.size())));
     if (!result.record.hasGroup && !content.isEmpty())
         result.problem = readProblem(path, QStringLiteral("it holds no complete group of 19 fields"));

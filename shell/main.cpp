@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "link_factory.h"
 #include "live_page.h"
+#include "remembered_state.h"
 #include "run_report.h"
 #include "services_qt.h"
 #include "twips.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QSettings>
 
 #include <cstdio>
 #include <memory>
@@ -62,8 +62,13 @@ int main(int argc, char *argv[])
     velmora::DBusNotifier notifier;
     velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
     // Night vision as it was left, beside the settings file; --night switches it on.
-    QSettings remembered(velmora::programPath(services.folders.settings, "velmora.conf"), QSettings::IniFormat);
-    velmora.program().nightVision.rememberIn(&remembered);
+    QString rememberedProblem;
+    const std::unique_ptr<QSettings> remembered =
+        velmora::openRememberedState(velmora::programPath(services.folders.settings, "velmora.conf"), rememberedProblem);
+    if (remembered)
+        velmora.program().nightVision.rememberIn(remembered.get());
+    else
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(rememberedProblem));
     if (commandLine.night)
         velmora.program().nightVision.setOn(true);
     // The live page listens only when asked; failing to listen leaves the program running.

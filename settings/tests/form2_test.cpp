@@ -3,6 +3,7 @@
 #include "form2.h"
 #include "full_folder.h"
 #include "setup_dialog_api.h"
+#include "special_files.h"
 #include "test_program.h"
 
 #include <QAccessible>
@@ -511,10 +512,14 @@ private slots:
 
     void loadLastSavedProblems_data()
     {
-        QTest::addColumn<QByteArray>("content"); // "<dir>": a folder in the file's place
+        // "<dir>", "<pipe>", "<device>": a folder, a named pipe, a link to a device in its place
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QByteArray() << "the file does not exist";
-        QTest::newRow("a folder") << QByteArray("<dir>") << "is a directory";
+        QTest::newRow("a folder") << QByteArray("<dir>") << "it is a folder, not a file";
+        QTest::newRow("a pipe") << QByteArray("<pipe>") << "it is not a regular file (a device, a pipe or a socket)";
+        QTest::newRow("a device") << QByteArray("<device>")
+                                  << "it is not a regular file (a device, a pipe or a socket)";
         QTest::newRow("separators only") << QByteArray(" \r\n\t,, \r\n") << "no complete group of 19 fields";
         QTest::newRow("18 fields") << StartUpRecord.left(StartUpRecord.lastIndexOf(' '))
                                    << "no complete group of 19 fields";
@@ -527,8 +532,14 @@ private slots:
         QFETCH(QString, reason);
         if (content == "<dir>")
             QVERIFY(QDir(t->folder.path()).mkdir("config.txt"));
+        else if (content == "<pipe>")
+            QVERIFY(makePipe(configPath()));
+        else if (content == "<device>")
+            QVERIFY(QFile::link(EndlessDevice, configPath()));
         else if (!content.isEmpty())
             writeConfig(content);
+        // Opening a pipe would wait for a writer: the watch lets such a reader go.
+        const PipeWatch watch(configPath(), std::chrono::seconds(3));
         live().x_abort = 3;
         QVERIFY(showDialog());
         click("program_data");
@@ -543,6 +554,7 @@ private slots:
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(boxTexts(), texts);
         QCOMPARE(program().graphs.x.width, 42.0);
+        QVERIFY(!watch.releasedAReader());
         click("Command1"); // still Program Defaults: nothing written over what was there
         if (content.isEmpty())
             QVERIFY(!QFile::exists(configPath()));

@@ -8,8 +8,10 @@
 #include "modal_helper.h"
 #include "night_palette.h"
 #include "recovery_prompt.h"
+#include "remembered_state.h"
 #include "save_form.h"
 #include "scale_dialog.h"
+#include "special_files.h"
 #include "status_label.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
@@ -330,6 +332,50 @@ private slots:
         NightVision night;
         night.rememberIn(&store);
         QVERIFY(!night.isOn());
+    }
+
+    void aRememberedStateThatIsNotOursIsNeitherReadNorWritten()
+    {
+        // A pipe would keep the start waiting, a device or a huge file would be read whole,
+        // and writing would replace whatever a link there points to.
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("pipe.conf"), device = dir.filePath("device.conf"),
+                      huge = dir.filePath("huge.conf"), folder = dir.filePath("folder.conf");
+        QVERIFY(makePipe(pipe));
+        QVERIFY(QFile::link(EndlessDevice, device));
+        QVERIFY(QDir(dir.path()).mkdir("folder.conf"));
+        QFile big(huge);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.write(QByteArray(100 * 1024, '#')) == 100 * 1024);
+        big.close();
+        const QString special = "it is not a regular file (a device, a pipe or a socket)";
+        const QList<std::pair<QString, QString>> refused{{pipe, special},
+                                                        {device, special},
+                                                        {huge, "it is too large to be this program's file"},
+                                                        {folder, "it is a folder, not a file"}};
+        const PipeWatch watch(pipe, std::chrono::seconds(3));
+        for (const auto &[path, cause] : refused) {
+            QString problem;
+            QVERIFY(!openRememberedState(path, problem));
+            QCOMPARE(problem, QDir::toNativeSeparators(path) + " is not used, so night vision is not remembered: "
+                                  + cause + ".");
+        }
+        QVERIFY(!watch.releasedAReader());
+        QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+        QCOMPARE(QFileInfo(device).symLinkTarget(), EndlessDevice);
+
+        // Absent, then as this program wrote it, it is used.
+        const QString ours = dir.filePath("velmora.conf");
+        for (bool wasOn : {false, true}) {
+            QString problem = "stale";
+            const std::unique_ptr<QSettings> store = openRememberedState(ours, problem);
+            QVERIFY(store);
+            QVERIFY(problem.isEmpty());
+            NightVision night;
+            night.rememberIn(store.get());
+            QCOMPARE(night.isOn(), wasOn);
+            night.setOn(true);
+        }
     }
 
 private:

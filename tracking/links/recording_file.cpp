@@ -1,9 +1,9 @@
 #include "recording_file.h"
 
 #include "numbers.h"
+#include "regular_file.h"
 #include "tracking_data_file.h"
 
-#include <QFile>
 
 namespace velmora {
 
@@ -83,16 +83,13 @@ std::variant<Recording, std::string> recordingFromText(std::string_view text, Gu
 
 std::variant<Recording, std::string> readRecording(const std::string &path, GuideLogAxes axes)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return "Cannot read " + path + ": " + file.errorString().toStdString();
-    if (file.size() > MaxFileBytes)
+    const FileBytes file = readRegularFile(QString::fromStdString(path), MaxFileBytes);
+    if (file.tooLarge)
         return "Cannot read " + path + ": it is too large to be a PHD2 guide log or a tracking data file";
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return "Cannot read " + path + ": " + file.errorString().toStdString();
+    if (!file.problem.isEmpty())
+        return "Cannot read " + path + ": " + file.problem.toStdString();
 
-    auto read = recordingFromText(std::string_view(bytes.constData(), std::size_t(bytes.size())), axes);
+    auto read = recordingFromText(std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())), axes);
     if (std::string *error = std::get_if<std::string>(&read))
         return "Cannot read " + path + ": " + *error;
     return read;

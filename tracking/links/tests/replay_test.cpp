@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "poll.h"
+#include "special_files.h"
 #include "numbers.h"
 #include "tracking_data_file.h"
 #include "tracking_engine.h"
@@ -117,7 +118,7 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
     ReplayLink absent({missing, 2.0}, [] { return 0.0; });
     const LinkWrite w = absent.set(dispid::OpenSwitchB, true);
     EXPECT_FALSE(w);
-    EXPECT_EQ(w.error, "Cannot read " + missing + ": No such file or directory");
+    EXPECT_EQ(w.error, "Cannot read " + missing + ": it does not exist");
 
     const std::string bad = writeFile(dir, "config.txt", " 200  5  0  1 \r\n");
     ReplayLink wrong({bad, 2.0}, [] { return 0.0; });
@@ -131,6 +132,23 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
     writeFile(dir, "config.txt", " .5 .25 1 \r\n");
     EXPECT_TRUE(wrong.set(dispid::OpenSwitchB, true));
     EXPECT_EQ(wrong.rowCount(), 1u);
+}
+
+TEST(ReplayLink, WhatIsNotARegularFileFailsTheOpeningAtOnce)
+{
+    // A device streams for ever and reports a size of 0; a pipe keeps its reader waiting.
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("guide.log");
+    ASSERT_TRUE(test::makePipe(pipe));
+    test::PipeWatch watch(pipe, std::chrono::seconds(3));
+    for (const QString &path : {test::EndlessDevice, pipe}) {
+        ReplayLink link({path.toStdString(), 2.0}, [] { return 0.0; });
+        const LinkWrite w = link.set(dispid::OpenSwitchB, true);
+        EXPECT_FALSE(w);
+        EXPECT_EQ(w.error, "Cannot read " + path.toStdString()
+                               + ": it is not a regular file (a device, a pipe or a socket)");
+    }
+    EXPECT_FALSE(watch.releasedAReader());
 }
 
 TEST(ReplayLink, ASavedRecordingComesBackAsTheSameSamples)

@@ -1,0 +1,78 @@
+#pragma once
+
+// Files that are not regular files (a named pipe, a device), for the tests of code that must
+// refuse them, and a watch that lets go of a reader stuck on a pipe so such a test fails
+// instead of hanging.
+
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::test {
+
+/// A device every Unix has: reading it never ends, and its size reads as 0.
+inline const QString EndlessDevice = QStringLiteral("/dev/zero");
+
+/// Makes a named pipe at `path`.
+inline bool makePipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+/// Watches a path: once `patience` has passed, any reader that opened a named pipe there (and
+/// would wait for a writer for ever) is let go, and `releasedAReader()` tells the test.
+class PipeWatch {
+public:
+    PipeWatch(const QString &path, std::chrono::milliseconds patience)
+        : m_path(QFile::encodeName(path)), m_thread([this, patience] { watch(patience); })
+    {
+    }
+    ~PipeWatch()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    PipeWatch(const PipeWatch &) = delete;
+    PipeWatch &operator=(const PipeWatch &) = delete;
+
+    bool releasedAReader() const { return m_released; }
+
+private:
+    void watch(std::chrono::milliseconds patience)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, patience, [this] { return m_stop; }))
+            return;
+        while (!m_stop) {
+            // Opening the writing end without waiting succeeds only while a reader waits;
+            // closing it again gives that reader an end of file.
+            struct stat info {};
+            const bool pipe = ::stat(m_path.constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+            const int fd = pipe ? ::open(m_path.constData(), O_WRONLY | O_NONBLOCK) : -1;
+            if (fd >= 0) {
+                ::close(fd);
+                m_released = true;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stop; });
+        }
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_released = false;
+    std::thread m_thread;
+};
+
+} // namespace velmora::test
