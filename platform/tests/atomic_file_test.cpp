@@ -2,6 +2,7 @@
 
 #include "file_contents.h"
 #include "full_folder.h"
+#include "special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,39 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(!writeFileAtomically(dir.filePath("no/such/x.txt"), "x").isEmpty());
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void onlyARegularFileOrALinkToOneIsReplaced()
+    {
+        // Replacing a link's pipe or device by a regular file would break whatever uses it
+        // (run as root, a device node of the system).
+        QTemporaryDir dir;
+        const auto at = [&](const char *name) { return dir.filePath(name); };
+        QVERIFY(makePipe(at("pipe")));
+        QVERIFY(QFile::link(at("pipe"), at("link-to-pipe")));
+        QVERIFY(QFile::link(EndlessDevice, at("link-to-device")));
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QVERIFY(QFile::link(at("folder"), at("link-to-folder")));
+        const QString special = "it is not a regular file (a device, a pipe or a socket)";
+        const QList<std::pair<QString, QString>> refused{{at("pipe"), special},
+                                                        {at("link-to-pipe"), special},
+                                                        {at("link-to-device"), special},
+                                                        {at("link-to-folder"), "it is a folder, not a file"}};
+        for (const auto &[path, why] : refused)
+            QCOMPARE(writeFileAtomically(path, "settings\r\n"), why);
+        QVERIFY(QFileInfo(at("pipe")).exists() && !QFileInfo(at("pipe")).isFile());
+        for (const char *link : {"link-to-pipe", "link-to-device", "link-to-folder"})
+            QVERIFY2(QFileInfo(at(link)).isSymLink(), link);
+        QCOMPARE(QFileInfo(at("link-to-device")).symLinkTarget(), EndlessDevice);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"folder", "link-to-device", "link-to-folder", "link-to-pipe", "pipe"}));
+
+        // A link to a regular file: the file it points to is replaced, the link stays.
+        QCOMPARE(writeFileAtomically(at("target.txt"), "old\r\n"), QString());
+        QVERIFY(QFile::link(at("target.txt"), at("link-to-file")));
+        QCOMPARE(writeFileAtomically(at("link-to-file"), "new\r\n"), QString());
+        QVERIFY(QFileInfo(at("link-to-file")).isSymLink());
+        QCOMPARE(fileContents(at("target.txt")), QByteArray("new\r\n"));
     }
 
     void aFullDiskLeavesThePreviousFileAndSaysWhy()

@@ -575,9 +575,23 @@ private slots:
         QCOMPARE(graphSettings(program().graphs), (QList<double>{300, 2, 1, 300, 0.5, 1}));
     }
 
+    void saveReportsAFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("pipe"); // a link to a named pipe; otherwise a folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << false << "it is a folder, not a file";
+        QTest::newRow("a link to a pipe") << true << "it is not a regular file (a device, a pipe or a socket)";
+    }
+
     void saveReportsAFileThatCannotBeWritten()
     {
-        QVERIFY(QDir(t->folder.path()).mkdir("config.txt"));
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        const QString pipePath = t->folder.filePath("settings-pipe");
+        if (pipe)
+            QVERIFY(makePipe(pipePath) && QFile::link(pipePath, configPath()));
+        else
+            QVERIFY(QDir(t->folder.path()).mkdir("config.txt"));
         QVERIFY(showDialog());
         type("x_abort", "4");
         enter("x_abort");
@@ -585,10 +599,15 @@ private slots:
         QCOMPARE(live().x_abort, LiveValue("4"));
         QCOMPARE(t->messageBox.shown.size(), size_t(1));
         QCOMPARE(t->messageBox.shown[0].title, QStringLiteral("Settings File"));
-        QVERIFY(t->messageBox.shown[0].message.startsWith("Could not write the settings file "
-                                                          + QDir::toNativeSeparators(configPath())));
+        QCOMPARE(t->messageBox.shown[0].message, "Could not write the settings file "
+                                                     + QDir::toNativeSeparators(configPath()) + ": " + reason + ".");
         QVERIFY(!program().form2.exists());
-        QVERIFY(QFileInfo(configPath()).isDir());
+        if (pipe) {
+            QCOMPARE(QFileInfo(configPath()).symLinkTarget(), pipePath);
+            QVERIFY(QFileInfo(pipePath).exists() && !QFileInfo(pipePath).isFile());
+        } else {
+            QVERIFY(QFileInfo(configPath()).isDir());
+        }
     }
 
     void installedProgramKeepsTheSettingsInTheUsersFolder()
