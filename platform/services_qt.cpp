@@ -19,6 +19,7 @@ QString programPath(const QString &folder, const QString &fileName)
 void QtMessageBox::show(QWidget *parent, const QString &message, const QString &title)
 {
     QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText); // messages name files and quote the guider
     box.exec();
 }
 

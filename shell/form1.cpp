@@ -128,7 +128,8 @@ void Form1::buildControls()
     m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
     statusBar()->addWidget(m_linkStatus, 1);
     m_livePage = new QLabel(this);
-    m_livePage->setAccessibleName("Live page address");
+    m_livePage->setTextFormat(Qt::PlainText); // it names hosts, or says why it could not listen
+    // No name of its own: its text ("Live page: http://...") is what a screen reader reads.
     m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_livePage->hide();
     statusBar()->addPermanentWidget(m_livePage);

@@ -61,6 +61,7 @@ public:
     const StatusLabel *linkStatusLine() const { return m_linkStatus; }
     /// The live page's address (or why it is not there), at the right of the status line.
     void setLivePageText(const QString &text);
+    const QLabel *livePageLine() const { return m_livePage; }
 
     /// True while a recording runs.
     bool recording() const { return Timer1.isActive(); }

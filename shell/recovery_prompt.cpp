@@ -16,7 +16,8 @@ RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *pare
     setWindowTitle("Unsaved Recording");
     m_question = new QLabel(QString::fromStdString(recoveryQuestion(m_left.content.samples, m_left.started)), this);
     m_question->setWordWrap(true);
-    m_question->setAccessibleName("Unsaved recording");
+    m_question->setTextFormat(Qt::PlainText);
+    // No name of its own: a screen reader reads the question itself.
     m_question->setFont(sansSerif(9.6));
 
     const auto button = [this](const char *caption) {

@@ -1,10 +1,14 @@
 #include "status_label.h"
 
+#include <QTextDocument>
+
 namespace velmora {
 
 StatusLabel::StatusLabel(QWidget *parent) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The line carries the guider's own words and file names: never markup.
+    setTextFormat(Qt::PlainText);
 }
 
 void StatusLabel::setFullText(const QString &text)
@@ -31,7 +35,8 @@ void StatusLabel::fit()
     const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    // A tooltip has no plain-text mode of its own: the text goes in escaped.
+    setToolTip(shown == m_full ? QString() : Qt::convertFromPlainText(m_full, Qt::WhiteSpaceNormal));
 }
 
 } // namespace velmora

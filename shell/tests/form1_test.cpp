@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace velmora;
@@ -100,6 +101,47 @@ QByteArray expectedLines(int lines)
     for (int n = 1; n <= lines; ++n)
         text += QByteArray::fromStdString(trackingDataLine(0.125f * float(n), -0.5f, 1));
     return text;
+}
+
+/// A tooltip as the person reads it: Qt shows a text that looks like markup as markup.
+QString toolTipAsShown(const QWidget *w)
+{
+    const QString tip = w->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText();
+}
+
+/// What a screen reader finds in a window: the name and description of each part.
+QStringList accessibleTexts(QAccessibleInterface *node)
+{
+    if (!node)
+        return {};
+    QStringList texts{node->text(QAccessible::Name), node->text(QAccessible::Description)};
+    for (int k = 0; k < node->childCount(); ++k)
+        texts << accessibleTexts(node->child(k));
+    return texts;
+}
+
+/// The labels of a window whose text a screen reader does not get: neither their accessible
+/// name nor their description holds it (a status line's whole text, not what fits).
+QStringList unreadLabels(QWidget *window)
+{
+    QStringList unread;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        const auto *status = dynamic_cast<StatusLabel *>(label);
+        const QString text = status ? status->fullText() : label->text();
+        if (!label->isVisibleTo(window) || text.isEmpty())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+        if (!accessible || (!accessible->text(QAccessible::Name).contains(text)
+                            && !accessible->text(QAccessible::Description).contains(text)))
+            unread << QStringLiteral("%1: \"%2\" read as \"%3\"")
+                          .arg(window->windowTitle(), text, accessible ? accessible->text(QAccessible::Name) : "");
+    }
+    return unread;
 }
 
 /// The input controls of a window (buttons, boxes, check boxes) that a screen reader would
@@ -209,6 +251,17 @@ private slots:
         });
         QtMessageBox().show(nullptr, "text", "Guider Not Reachable");
         QCOMPARE(buttons, QStringList{"OK"});
+    }
+
+    void aMessageBoxShowsMarkupAsText()
+    {
+        Qt::TextFormat format = Qt::RichText;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            format = box->textFormat();
+            box->accept();
+        });
+        QtMessageBox().show(nullptr, "Cannot read <b>night</b>.txt", "Guider Not Reachable");
+        QCOMPARE(format, Qt::PlainText);
     }
 
     void closingThePromptAfterAFailureQuits()
@@ -602,6 +655,25 @@ private slots:
             QCOMPARE(fileContents(journal), expectedLines(3) + " .25 -"); // untouched for the next start
     }
 
+    void theRecoveryOfferIsReadAloudWhole()
+    {
+        Run run;
+        leaveJournal(run.path("journal-2026-12-15-201500.txt"), 28);
+        QStringList read, unread;
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            prompt->continueButton()->click();
+            whenModal<RecoveryPrompt>([&](RecoveryPrompt *recovery) {
+                read = accessibleTexts(QAccessible::queryAccessibleInterface(recovery));
+                unread = unreadLabels(recovery);
+                recovery->notNowButton()->click();
+            });
+        });
+        QVERIFY(run.app->start());
+        const QString sentence = "A recording of 28 samples from 2026-12-15, 20:15 was not saved. Save it now?";
+        QVERIFY2(read.contains(sentence), qPrintable(read.join(" | ")));
+        QVERIFY2(unread.isEmpty(), qPrintable(unread.join("; ")));
+    }
+
     void aDismissedSaveDialogAsksAgainAndAnEmptyJournalIsNotOffered()
     {
         Run run;
@@ -749,7 +821,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), size); // the window keeps its size
         QCOMPARE(accessible->text(QAccessible::Description), longest);
-        QCOMPARE(line->toolTip(), longest);
+        QCOMPARE(toolTipAsShown(line), longest);
         QVERIFY2(line->text().endsWith(QChar(0x2026)), qPrintable(line->text()));
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width());
         QVERIFY(line->mapTo(&form, QPoint(line->width(), 0)).x() <= form.width());
@@ -758,6 +830,28 @@ private slots:
         form.Timer1_Timer();
         QCOMPARE(line->text(), QString("Guider: scripted guider"));
         QVERIFY(line->toolTip().isEmpty());
+    }
+
+    void guiderTextAndAddressesAreShownAsPlainText()
+    {
+        Run run;
+        QVERIFY(run.start());
+        Form1 &form = run.form();
+        const StatusLabel *line = form.linkStatusLine();
+        // What a PHD2 Alert may carry: markup that would draw, or read a file, if it were read.
+        const QString alert = "it says \"<font color=green size=6>ALL GOOD</font> <img src=p.png> a & b\"; "
+                              "and so much more that the line cannot hold all of it, however wide the window is";
+        form.Start_recording_Click();
+        run.link->failing[dispid::ReadyA] = alert.toStdString();
+        form.Timer1_Timer();
+        QCoreApplication::processEvents();
+        QCOMPARE(line->textFormat(), Qt::PlainText);
+        QVERIFY2(line->text().startsWith("it says \"<font color=green"), qPrintable(line->text()));
+        QCOMPARE(toolTipAsShown(line), alert);
+
+        form.setLivePageText("Live page: http://<b>host</b>:8080/");
+        const QLabel *address = form.livePageLine();
+        QCOMPARE(address->textFormat(), Qt::PlainText);
     }
 
     void everyWindowNamesEveryControl()
@@ -802,6 +896,48 @@ private slots:
         QCOMPARE(seen, (QStringList{"velmora::Form1", "velmora::Form2", "velmora::Form3", "velmora::Form4",
                                     "velmora::Form5", "velmora::Form6", "velmora::MaxIm_Verify", "velmora::Save_form"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
+    }
+
+    void everyLabelThatInformsIsReadAloud()
+    {
+        Run run;
+        QStringList seen, unread;
+        const auto walk = [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible())
+                    continue;
+                seen << window->metaObject()->className();
+                unread << unreadLabels(window);
+            }
+        };
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+            walk();
+            prompt->continueButton()->click();
+        });
+        QVERIFY(run.app->start());
+        run.form().setLivePageText("Live page: http://192.168.1.20:8080/?t=3f9a");
+        run.form().Start_recording_Click();
+        run.measure(0.1, 0.1);
+        run.app->program().form3.get()->Form_DblClick();
+        walk(); // the main window with the live page's address, both graphs, a scale dialog
+        run.app->program().form5.close();
+        whenModal<Form2>([&](Form2 *setup) {
+            walk(); // "Pixel Scaling unavailable after Start" among its labels
+            setup->findChild<QPushButton *>("Cancel_data")->click();
+        });
+        run.form().mnuSetup_Click();
+        whenModal<Save_form>([&](Save_form *prompt) {
+            walk();
+            prompt->noButton()->click();
+        });
+        run.form().End_Recording_Click();
+
+        seen.removeDuplicates();
+        QCOMPARE(seen.size(), 7);
+        QVERIFY2(unread.isEmpty(), qPrintable(unread.join("; ")));
+        const QLabel *address = run.form().livePageLine();
+        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(address))->text(QAccessible::Name),
+                 QString("Live page: http://192.168.1.20:8080/?t=3f9a"));
     }
 
     void resizingTheMainWindowMovesNoControl()
