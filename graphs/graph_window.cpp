@@ -8,6 +8,8 @@
 #include <QPaintEvent>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -89,6 +91,7 @@ void GraphWindow::Form_Resize()
     if (scale.start == 0)
         scale.start = 1;
     drawStoredRows(surface(), m_program.engine.track_data(), m_graph, scale.start, m_program.engine.sampleCount());
+    m_rowsShown = m_program.engine.sampleCount();
     showDrawn();
     memory().restore = false;
 }
@@ -105,6 +108,7 @@ void GraphWindow::Form_DblClick()
 void GraphWindow::drawSegment(float x1, float y1, float x2, float y2, Rgb colour)
 {
     surface().line(x1, y1, x2, y2, colour);
+    m_rowsShown = std::max(m_rowsShown, int(x2) + 1); // row r stands at abscissa r - 1
     showDrawn();
 }
 
@@ -117,6 +121,7 @@ void GraphWindow::drawMinuteTick(float abscissa)
 void GraphWindow::drawStoredCurve(double start)
 {
     drawStoredRows(surface(), m_program.engine.track_data(), m_graph, start, m_program.engine.sampleCount());
+    m_rowsShown = std::max(m_rowsShown, m_program.engine.sampleCount());
     showDrawn();
 }
 
@@ -133,15 +138,20 @@ void GraphWindow::showRms(double rms)
 void GraphWindow::clearDrawing()
 {
     surface().clear();
+    m_rowsShown = 0;
     showDrawn();
 }
 
 void GraphWindow::redrawInColours(bool night)
 {
+    // What the graph showed, not what the engine counts: End Recording leaves its curve up
+    // with the count back at 0.
+    const int rows = m_rowsShown;
     setCanvasColours(m_canvas, night);
     clearDrawing();
     drawGraphFrame(surface(), settings().width);
-    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, settings().start, m_program.engine.sampleCount());
+    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, settings().start, rows);
+    m_rowsShown = rows;
     showDrawn();
 }
 

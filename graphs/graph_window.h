@@ -38,7 +38,8 @@ public:
     /// Erases the drawing.
     void clearDrawing();
     /// Takes the day's or the night's colours and draws everything again in them, from the
-    /// samples: the set-up's grid and labels and the stored curve (scale and geometry stay).
+    /// samples: the set-up's grid and labels and the stored curve of the rows it showed, also
+    /// those of a recording that has ended (scale, geometry and caption stay).
     void redrawInColours(bool night);
 
     /// Remembers this window's width, height, top and left.
@@ -69,6 +70,7 @@ private:
     GraphCanvas m_canvas;
     std::string m_baseCaption; ///< caption_3 or caption_4
     std::string m_caption;     ///< the caption last given to the window
+    int m_rowsShown = 0;       ///< the rows of the sample table the curve reaches
     bool m_shownOnce = false;
     bool m_inSetUp = false;    ///< the set-up's own size change does not start another redraw
 };

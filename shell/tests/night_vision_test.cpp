@@ -226,6 +226,45 @@ private slots:
         QCOMPARE(x.canvas().image(), day);
     }
 
+    void switchingKeepsTheGraphsOfAnEndedRecording_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("not saved") << false;
+        QTest::newRow("saved") << true;
+    }
+
+    void switchingKeepsTheGraphsOfAnEndedRecording()
+    {
+        QFETCH(bool, saved);
+        Run run;
+        run.start();
+        run.record();
+        run.saveDialog.answers = {run.folder.filePath("night")};
+        whenModal<Save_form>([saved](Save_form *prompt) { (saved ? prompt->yesButton() : prompt->noButton())->click(); });
+        run.form().End_Recording_Click();
+        QCOMPARE(run.app->engine().sampleCount(), 0);
+        QCoreApplication::processEvents();
+
+        for (GraphWindow *graph : {static_cast<GraphWindow *>(run.program().form3.get()),
+                                   static_cast<GraphWindow *>(run.program().form4.get())}) {
+            const QString caption = graph->windowTitle();
+            QVERIFY2(caption.contains("rms"), qPrintable(caption));
+            // The curve of the 90 samples, as a redraw of them draws it.
+            RecordingSurface shown;
+            shown.setScale(graph->canvas().scale());
+            const GraphScale &scale = graph->graph() == Graph::X ? run.program().graphs.x : run.program().graphs.y;
+            drawGraphFrame(shown, scale.width);
+            drawStoredRows(shown, run.app->engine().track_data(), graph->graph(), scale.start, 90);
+
+            for (bool night : {true, false}) {
+                run.night().setOn(night);
+                QCoreApplication::processEvents();
+                QCOMPARE(graph->canvas().ops(), shown.ops);
+                QCOMPARE(graph->windowTitle(), caption);
+            }
+        }
+    }
+
     void dayLooksTheSameAfterANight()
     {
         Run run;
