@@ -20,6 +20,10 @@ deb=$(scripts/package-deb.sh "$build" | tail -1)
 echo "package: $(basename "$deb")"
 dpkg-deb --field "$deb" Section | grep -qx science || fail "the section is not science"
 dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 || fail "no Qt dependency from dpkg-shlibdeps"
+description=$(dpkg-deb --field "$deb" Description)
+for feature in "alarm" "night vision" "live page" "journal" "report"; do
+  grep -qi "$feature" <<<"$description" || fail "the package's description does not mention the $feature"
+done
 
 # dpkg answers at once when apt or dpkg of another task holds its lock: try again a while.
 dpkg_retrying() {

@@ -38,6 +38,11 @@ grep -q '<release version="1.05"' "$prefix/share/metainfo/org.velmora.velmora.me
   || fail "the metainfo names no release 1.05"
 grep -q '<screenshot' "$prefix/share/metainfo/org.velmora.velmora.metainfo.xml" \
   || fail "the metainfo has no screenshot"
+# The description tells of what a night at the telescope needs, not only the readouts.
+for feature in "alarm" "night vision" "live page" "journal" "report"; do
+  grep -qi "$feature" "$prefix/share/metainfo/org.velmora.velmora.metainfo.xml" \
+    || fail "the metainfo's description does not mention the $feature"
+done
 
 # The manual page is the --help text: every option of the help appears in it.
 manual=$(zcat "$prefix/share/man/man1/velmora.1.gz")
