@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -123,16 +124,22 @@ void Form1::buildControls()
     m_setup = menuBar()->addAction("Setup");
     connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
 
-    // The guider link's state, below the controls so they never move.
-    m_linkStatus = new StatusLabel(this);
+    // The guider link's state, below the controls so they never move; the live page's address
+    // on a line of its own below it, so the status line keeps the window's whole width.
+    auto *statusArea = new QWidget(this);
+    auto *statusLines = new QVBoxLayout(statusArea);
+    statusLines->setContentsMargins(0, 0, 0, 0);
+    statusLines->setSpacing(0);
+    m_linkStatus = new StatusLabel(statusArea);
     m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
-    statusBar()->addWidget(m_linkStatus, 1);
-    m_livePage = new QLabel(this);
+    statusLines->addWidget(m_linkStatus);
+    m_livePage = new QLabel(statusArea);
     m_livePage->setTextFormat(Qt::PlainText); // it names hosts, or says why it could not listen
     // No name of its own: its text ("Live page: http://...") is what a screen reader reads.
     m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_livePage->hide();
-    statusBar()->addPermanentWidget(m_livePage);
+    statusLines->addWidget(m_livePage);
+    statusBar()->addWidget(statusArea, 1);
     statusBar()->setSizeGripEnabled(false);
 
     // The client area below the menu bar stands at a fixed place on the screen (the frame

@@ -16,6 +16,7 @@
 #include "status_label.h"
 #include "test_fakes.h"
 #include "tracking_data_file.h"
+#include "twips.h"
 #include "velmora_app.h"
 
 #include <QAbstractSpinBox>
@@ -168,6 +169,7 @@ class Form1Test : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { installFontSubstitutes(); } // the fonts the program shows
     void cleanup() { QCOMPARE(leftoverWindows(), QStringList()); }
 
     void promptComesFirstThenTheIdleMainWindow()
@@ -759,6 +761,43 @@ private slots:
         QCOMPARE(notifier.calls.last(), QString("show Guiding is back: Guider measurements back at 22:40:49, after 47 s without"));
         QCOMPARE(run.sound.played.size(), 1);
         QVERIFY(!pageData().contains("No guider measurement"));
+    }
+
+    void theAlarmHasTheWindowsWholeWidthBesideTheLivePage()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier});
+        QVERIFY(run.start());
+        Form1 &form = run.form();
+        form.setLivePageText("Live page: http://192.168.100.200:8080/?t=3f9a0c2d");
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60;
+        form.Start_recording_Click();
+        run.measure(0.1, 0.1);
+        run.link->state = {"star lost", "", 0};
+        for (int second = 0; second < 45; ++second) {
+            run.clock.now += 1;
+            run.link->state.ageSeconds += 1;
+            form.Timer1_Timer();
+        }
+        QVERIFY(form.statusShowsAlarm());
+        QCoreApplication::processEvents();
+        // The address has a line of its own: the alarm keeps the window's whole width.
+        const StatusLabel *line = form.linkStatusLine();
+        const QLabel *address = form.livePageLine();
+        QVERIFY(address->isVisible());
+        QVERIFY2(line->width() >= form.width() - 20, qPrintable(QString("%1 of %2").arg(line->width()).arg(form.width())));
+        QVERIFY(address->mapTo(&form, QPoint()).y() >= line->mapTo(&form, QPoint(0, line->height())).y());
+        QVERIFY2(line->text() == line->fullText(), qPrintable(line->text() + " | " + line->fullText()));
+
+        // Measurements back: said in full beside the live page's address too.
+        run.link->state = {};
+        run.measure(0.2, 0.2);
+        QCoreApplication::processEvents();
+        QVERIFY2(line->fullText().startsWith("Guider measurements back at"), qPrintable(line->fullText()));
+        QVERIFY2(line->text() == line->fullText(), qPrintable(line->text() + " | " + line->fullText()));
+        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
+        form.End_Recording_Click();
     }
 
     void aFullTableRollsOverAndTheAlarmGoesOnCounting()
