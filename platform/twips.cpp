@@ -1,6 +1,7 @@
 #include "twips.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -31,6 +32,20 @@ QFont designFont(const char *family, double points, bool bold)
     QFont font(QString::fromLatin1(family));
     font.setPointSizeF(points);
     font.setBold(bold);
+    return font;
+}
+
+QFont fittedFont(QFont font, const QString &text, QSize room)
+{
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        const QRect ink = metrics.tightBoundingRect(text);
+        return ink.right() < room.width() && metrics.ascent() + ink.bottom() < room.height();
+    };
+    // A few points smaller at most: a label never shrinks to nothing.
+    const double smallest = font.pointSizeF() * 0.75;
+    while (!fits() && font.pointSizeF() - 0.1 >= smallest)
+        font.setPointSizeF(font.pointSizeF() - 0.1);
     return font;
 }
 

@@ -23,4 +23,10 @@ QFont designFont(const char *family, double points, bool bold = false);
 /// The windows' usual face, "MS Sans Serif", at a size in points.
 inline QFont sansSerif(double points, bool bold = false) { return designFont("MS Sans Serif", points, bold); }
 
+/// `font` as it is when one line of `text` in it fits `room` (its ink within the width, and
+/// within the height below the top of the line); otherwise at the largest smaller size, in
+/// steps of a tenth of a point, that fits. The substitute faces run wider than the design's
+/// in places, and a label keeps its design place.
+QFont fittedFont(QFont font, const QString &text, QSize room);
+
 } // namespace velmora

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -54,7 +56,12 @@ ReadoutBox *Form1::addReadout(Box which, const char *name, const char *caption, 
     auto *label = new QLabel(caption, client);
     label->setGeometry(labelRect);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12));
+    // Its text in the part of its place that the box beside it leaves in view.
+    const QSize room(std::min(labelRect.width(), boxRect.left() > labelRect.left() ? boxRect.left() - labelRect.left()
+                                                                                   : labelRect.width()),
+                     labelRect.height());
+    label->setFont(fittedFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12),
+                              QString::fromLatin1(caption), room));
     auto *box = new ReadoutBox(client);
     box->setObjectName(name);
     box->setGeometry(boxRect);
