@@ -7,7 +7,6 @@
 #include "form1.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
-#include "readout_box.h"
 #include "recording_files.h"
 #include "test_fakes.h"
 #include "thread_timing.h"
@@ -41,8 +40,8 @@ using namespace velmora::test;
 namespace {
 
 constexpr int TimedTicks = 1000;
-constexpr int BlockTicks = 10; // timed in a row, after two that are not
 constexpr int JournalTicks = 2001; // of each kind
+constexpr double MaxCpuShare = 0.6; // recording at 5 Hz, in % of one core
 
 /// Wall-clock seconds one call of `work` takes: a tick that waits for the disk shows here only.
 template <typename Work> double wallTimed(Work &&work)
@@ -131,35 +130,20 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // Ticks with the readouts' numbers put together from stamps of known glyphs (as the program
-    // runs) and, in turn, shaped as any other text, blended and repainted whole, so both see
-    // the same load: blocks of each in turn, the first two ticks of a block (the change of
-    // way) left out.
-    std::vector<double> tick, withRepaint, shapedTick, shapedWithRepaint;
-    for (int block = 0; block < 2 * TimedTicks / BlockTicks; ++block) {
-        const bool shaped = block % 2 == 1;
-        ReadoutBox::setPlainNumbers(!shaped);
-        for (int k = -2; k < BlockTicks; ++k) {
-            run.nextSample();
-            const double t = timed([&] { run.form().Timer1_Timer(); });
-            const double r = timed(settle);
-            if (k < 0)
-                continue;
-            (shaped ? shapedTick : tick).push_back(t);
-            (shaped ? shapedWithRepaint : withRepaint).push_back(t + r);
-        }
+    std::vector<double> tick, withRepaint;
+    for (int k = 0; k < TimedTicks; ++k) {
+        run.nextSample();
+        const double t = timed([&] { run.form().Timer1_Timer(); });
+        const double r = timed(settle);
+        tick.push_back(t);
+        withRepaint.push_back(t + r);
     }
-    ReadoutBox::setPlainNumbers(true);
     std::printf("Form1 tick with a new sample, real main window and both graphs (offscreen); thread CPU time, %d ticks\n",
                 TimedTicks);
     std::printf("%-40s %10s %10s\n", "", "median us", "min us");
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer", median(tick) * 1e6, minimum(tick) * 1e6);
     std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
-    std::printf("%-40s %10.1f %10.1f\n", "  the same, shaped, blended, boxes whole", median(shapedWithRepaint) * 1e6,
-                minimum(shapedWithRepaint) * 1e6);
-    std::printf("%-40s %10.2f\n", "  ratio shaped / stamps (medians)",
-                median(shapedWithRepaint) / median(withRepaint));
     // What the kernel alone takes of it: the tick makes three system calls on this thread
     // (the journal's write, the wake-up of its disk sync, Qt's wake-up for the repaint), the
     // event loop's turn that repaints four (its polls and the wake-up's read); each reading of
@@ -206,7 +190,7 @@ int main(int argc, char **argv)
 
     // Recording at 5 Hz through the real timer, a new sample at every tick: the whole
     // process's CPU time against the wall clock, and the main thread's share (the rest is the
-    // journal's disk sync); numbers from the stamps of known glyphs, then shaped and blended.
+    // journal's disk sync).
     const int seconds = qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SECONDS")
                             : 20;
@@ -215,29 +199,23 @@ int main(int argc, char **argv)
     QObject::connect(&feeder, &QTimer::timeout, [&] { run.nextSample(); });
     run.form().setPeriodMs(200);
     feeder.start();
-    const auto recordAtFiveHertz = [&](const char *what) {
-        QElapsedTimer wall;
-        const double cpuStart = processSeconds();
-        const double mainStart = threadSeconds();
-        wall.start();
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double cpu = processSeconds() - cpuStart;
-        const double mainCpu = threadSeconds() - mainStart;
-        const double wallSeconds = wall.elapsed() / 1000.0;
-        std::printf("%-40s %10.3f %10.3f %10.0f\n", what, 100 * cpu / wallSeconds, 100 * mainCpu / wallSeconds,
-                    mainCpu / (wallSeconds * 5) * 1e6);
-        std::fflush(stdout);
-        return cpu / wallSeconds;
-    };
-    std::printf("\nRecording at 5 Hz for %d s each (a new sample every tick)\n", seconds);
+    QElapsedTimer wall;
+    const double cpuStart = processSeconds();
+    const double mainStart = threadSeconds();
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = processSeconds() - cpuStart;
+    const double mainCpu = threadSeconds() - mainStart;
+    const double wallSeconds = wall.elapsed() / 1000.0;
+    const double share = 100 * cpu / wallSeconds;
+    std::printf("\nRecording at 5 Hz for %d s (a new sample every tick)\n", seconds);
     std::printf("%-40s %10s %10s %10s\n", "", "% a core", "main %", "us a tick");
-    const double plainLoad = recordAtFiveHertz("numbers from glyph stamps");
-    ReadoutBox::setPlainNumbers(false);
-    const double shapedLoad = recordAtFiveHertz("shaped, blended, boxes whole");
-    ReadoutBox::setPlainNumbers(true);
-    std::printf("%-40s %10.2f\n", "ratio shaped / stamps", shapedLoad / plainLoad);
+    std::printf("%-40s %10.3f %10.3f %10.0f\n", "the whole process", share, 100 * mainCpu / wallSeconds,
+                mainCpu / (wallSeconds * 5) * 1e6);
+    std::printf("%-40s %10.1f %s\n", "goal: at most, % a core", MaxCpuShare,
+                share <= MaxCpuShare ? "(met)" : "(NOT met)");
     feeder.stop();
 
     // Fill the table but for its last row (that one saves the recording and starts a new one).

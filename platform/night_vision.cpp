@@ -204,12 +204,12 @@ QString nightStyleSheet()
 * { color: TEXT; }
 QDialog, QMainWindow, QMessageBox { background-color: WINDOW; }
 velmora--MaxIm_Verify QLabel { color: EMPHASIS; }
-QLineEdit, velmora--ReadoutBox, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
+QLineEdit, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
   background-color: BASE; color: TEXT; border: 1px solid BORDER; border-radius: 2px;
   selection-background-color: HIGHLIGHT; selection-color: HIGHLIGHTEDTEXT; }
-QLineEdit:focus, velmora--ReadoutBox:focus { border-color: EMPHASIS; }
+QLineEdit:focus { border-color: EMPHASIS; }
 QLineEdit:read-only { background-color: ALTBASE; }
-QLineEdit:disabled, velmora--ReadoutBox:disabled { color: DISABLED; }
+QLineEdit:disabled { color: DISABLED; }
 QPushButton, QToolButton {
   background-color: BUTTON; color: TEXT; border: 1px solid BORDER; border-radius: 3px; padding: 0px 2px; }
 QPushButton:default { border: 2px solid BORDER; }

@@ -3,7 +3,6 @@
 #include "graph_windows.h"
 #include "maxim_verify.h"
 #include "night_vision.h"
-#include "readout_box.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "setup_dialog_api.h"
@@ -15,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -50,7 +50,7 @@ Form1::~Form1()
         m_program.pollingTimer = nullptr;
 }
 
-ReadoutBox *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
+QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
 {
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
@@ -62,7 +62,7 @@ ReadoutBox *Form1::addReadout(Box which, const char *name, const char *caption, 
                      labelRect.height());
     label->setFont(fittedFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12),
                               QString::fromLatin1(caption), room));
-    auto *box = new ReadoutBox(client);
+    auto *box = new QLineEdit(client);
     box->setObjectName(name);
     box->setGeometry(boxRect);
     box->setFont(sansSerif(pointSize, true));
@@ -108,7 +108,7 @@ void Form1::buildControls()
          {std::tuple{Box::RmsAlert, "rmstext", "rms Alert Status:", twipsRect(120, 2160, 2292, 252), twipsRect(120, 2520, 2800, 444)},
           std::tuple{Box::StepAlert, "step_size", "Step Size Alert Status:", twipsRect(120, 3000, 2292, 252),
                      twipsRect(120, 3288, 2800, 444)}}) {
-        ReadoutBox *status = addReadout(box, name, caption, label, field, 13.8);
+        QLineEdit *status = addReadout(box, name, caption, label, field, 13.8);
         QPalette palette = status->palette();
         palette.setColor(QPalette::Text, QColor(0, 0, 128));
         status->setPalette(palette);

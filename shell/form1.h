@@ -11,11 +11,11 @@
 #include <string>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace velmora {
 
-class ReadoutBox;
 class StatusLabel;
 
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
@@ -46,7 +46,7 @@ public:
 
     void setPeriodMs(int periodMs) override { Timer1.setInterval(periodMs); }
 
-    ReadoutBox *box(Box which) const { return m_boxes[size_t(which)]; }
+    QLineEdit *box(Box which) const { return m_boxes[size_t(which)]; }
     QPushButton *startButton() const { return m_start; }
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
@@ -71,7 +71,7 @@ protected:
 
 private:
     void buildControls();
-    ReadoutBox *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
+    QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
     void rollOver();
@@ -79,7 +79,7 @@ private:
     Program &m_program;
     QTimer Timer1;
     QTimer m_statusRefresh;
-    std::array<ReadoutBox *, BoxCount> m_boxes{};
+    std::array<QLineEdit *, BoxCount> m_boxes{};
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;

@@ -2,7 +2,8 @@
 
 #include "desktop_notifier.h"
 #include "form1.h"
-#include "readout_box.h"
+
+#include <QLineEdit>
 
 namespace velmora {
 
@@ -16,8 +17,9 @@ void ShellView::setText(Box box, const std::string &text)
         m_textsOf = form;
     }
     std::string &last = m_texts[std::size_t(box)];
-    ReadoutBox *readout = form->box(box);
-    if (text == last && !readout->holdsTypedText())
+    QLineEdit *readout = form->box(box);
+    // What a person typed stays until the next value, even one equal to the last.
+    if (text == last && !readout->isModified())
         return;
     last = text;
     readout->setText(QString::fromStdString(text));

@@ -8,7 +8,6 @@
 #include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
-#include "readout_box.h"
 #include "recovery_prompt.h"
 #include "save_form.h"
 #include "scale_dialog.h"
@@ -151,7 +150,7 @@ QStringList unnamedControls(QWidget *window)
 {
     QStringList unnamed;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w) && !qobject_cast<ReadoutBox *>(w)
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w)
             && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
             continue;
         if (!w->isVisibleTo(window))
@@ -195,9 +194,9 @@ private slots:
         QVERIFY(!form.endButton()->isEnabled());
         QVERIFY(!form.recording());
         QCOMPARE(form.timer().interval(), 200);
-        const QList<ReadoutBox *> boxes = form.findChildren<ReadoutBox *>();
+        const QList<QLineEdit *> boxes = form.findChildren<QLineEdit *>();
         QCOMPARE(boxes.size(), qsizetype(BoxCount));
-        for (ReadoutBox *box : boxes)
+        for (QLineEdit *box : boxes)
             QVERIFY2(box->text().isEmpty(), qPrintable(box->accessibleName()));
         QCOMPARE(run.link->accesses, (std::vector<int>{10, 33}));
     }
@@ -305,7 +304,7 @@ private slots:
         // Text typed into a readout is overwritten by the next update, even where the engine's
         // text stays the same.
         for (const Box box : {Box::XError, Box::XPeakPlus}) {
-            ReadoutBox *readout = run.form().box(box);
+            QLineEdit *readout = run.form().box(box);
             const QString before = readout->text();
             QTest::keyClicks(readout, "9z");
             QCOMPARE(run.text(box), before + "9z");
@@ -315,6 +314,15 @@ private slots:
         run.measure(0.1, 0.1);
         QCOMPARE(run.text(Box::XError), QString(".1"));
         QCOMPARE(run.text(Box::XPeakPlus), QString(".3"));
+
+        // A box whose number stays is not set again: what a person selected to copy stays
+        // selected, and the text stays unmodified.
+        QLineEdit *peak = run.form().box(Box::XPeakPlus);
+        peak->selectAll();
+        run.measure(0.2, 0.1);
+        QCOMPARE(peak->text(), QString(".3"));
+        QCOMPARE(peak->selectedText(), QString(".3"));
+        QVERIFY(!peak->isModified());
     }
 
     void alertSoundsComeFromTheDataFolder_data()
@@ -998,7 +1006,7 @@ private slots:
         Run run;
         QVERIFY(run.start());
         for (QWidget *w : run.form().findChildren<QWidget *>()) {
-            if (qobject_cast<ReadoutBox *>(w) || qobject_cast<QPushButton *>(w))
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPushButton *>(w))
                 QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
         }
         QCOMPARE(run.form().box(Box::XError)->accessibleName(), QString("X Guider Error"));

@@ -5,12 +5,12 @@
 #include "live_page.h"
 #include "maxim_verify.h"
 #include "modal_helper.h"
-#include "readout_box.h"
 #include "simulated_guider.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>

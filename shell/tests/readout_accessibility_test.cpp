@@ -1,20 +1,24 @@
 // The readouts as a screen reader meets them: on a real display with the desktop's
 // accessibility bus running (scripts/run-with-accessibility.sh), so Qt's bridge is active.
-#include "readout_box.h"
+#include "app_over_fakes.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
 
+/// A change of a readout's text as the bridge hears of it.
 struct TextChange {
     QObject *object;
-    QString removed, inserted;
+    QAccessible::Event type;
+    QString text; // what was inserted (for an update, the new text)
     bool operator==(const TextChange &) const = default;
 };
 
@@ -22,9 +26,18 @@ std::vector<TextChange> changes;
 
 void recordTextChanges(QAccessibleEvent *event)
 {
-    if (event->type() == QAccessible::TextUpdated) {
-        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
-        changes.push_back({event->object(), update->textRemoved(), update->textInserted()});
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        changes.push_back({event->object(), event->type(), static_cast<QAccessibleTextInsertEvent *>(event)->textInserted()});
+        break;
+    case QAccessible::TextRemoved:
+        changes.push_back({event->object(), event->type(), QString()});
+        break;
+    case QAccessible::TextUpdated:
+        changes.push_back({event->object(), event->type(), static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted()});
+        break;
+    default:
+        break;
     }
 }
 
@@ -41,29 +54,38 @@ private slots:
                                   10000);
     }
 
-    void aNewTextIsAnnouncedOnce()
+    void aNewNumberIsAnnouncedOnce()
     {
-        QWidget window;
-        auto *box = new ReadoutBox(&window);
-        box->setGeometry(0, 0, 100, 26);
-        box->setAccessibleName("X rms");
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppOverFakes run;
+        run.makeApp();
+        QVERIFY(run.start());
+        QLineEdit *box = run.form().box(Box::XError);
+        QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
 
         QAccessibleInterface *readout = QAccessible::queryAccessibleInterface(box);
         QVERIFY(readout);
         QCOMPARE(readout->role(), QAccessible::EditableText);
-        QCOMPARE(readout->text(QAccessible::Name), QString("X rms"));
+        QCOMPARE(readout->text(QAccessible::Name), QString("X Guider Error"));
 
+        run.form().Start_recording_Click();
         changes.clear();
         const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordTextChanges);
-        box->setText(".3536");
-        box->setText(".3536"); // the same text: nothing to announce
-        box->setText(".3541");
+        const auto measure = [&run](double x) {
+            run.clock.now += 2;
+            run.link->add(x, 0.1);
+            run.form().Timer1_Timer();
+        };
+        measure(0.25);
+        run.form().Timer1_Timer(); // no new measurement: the same text, nothing to announce
+        measure(0.5);
         QAccessible::installUpdateHandler(previous);
-        QCOMPARE(changes, (std::vector<TextChange>{{box, "", ".3536"}, {box, ".3536", ".3541"}}));
-        QCOMPARE(readout->text(QAccessible::Value), QString(".3541"));
-        QCOMPARE(readout->textInterface()->text(0, 5), QString(".3541"));
+        std::vector<TextChange> ofTheBox;
+        std::copy_if(changes.begin(), changes.end(), std::back_inserter(ofTheBox),
+                     [box](const TextChange &c) { return c.object == box; });
+        QCOMPARE(ofTheBox, (std::vector<TextChange>{{box, QAccessible::TextInserted, ".25"},
+                                                     {box, QAccessible::TextUpdated, ".5"}}));
+        QCOMPARE(readout->text(QAccessible::Value), QString(".5"));
+        QCOMPARE(readout->textInterface()->text(0, 2), QString(".5"));
     }
 };
 
