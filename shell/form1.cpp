@@ -54,6 +54,10 @@ QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, Q
 {
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
+    // A caption reaching under its box ends where the box begins: the box covers that part
+    // anyway, and a new number then repaints the box alone, not the caption beneath it.
+    if (labelRect.intersects(boxRect) && labelRect.left() < boxRect.left())
+        labelRect.setRight(boxRect.left() - 1);
     label->setGeometry(labelRect);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Its text in the part of its place that the box beside it leaves in view.

@@ -987,6 +987,32 @@ private slots:
                  QString("Live page: http://192.168.1.20:8080/?t=3f9a"));
     }
 
+    void aNewNumberRepaintsItsBoxAloneNotTheCaptions()
+    {
+        Run run;
+        QVERIFY(run.start());
+        QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+        run.form().Start_recording_Click();
+        run.measure(0.3, -0.25);
+        QCoreApplication::processEvents();
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } captions, boxes;
+        for (QLabel *label : run.form().centralWidget()->findChildren<QLabel *>())
+            label->installEventFilter(&captions);
+        for (const Box box : {Box::XError, Box::YError, Box::XRms, Box::YRms, Box::XPeakToPeak})
+            run.form().box(box)->installEventFilter(&boxes);
+        run.measure(-0.4, 0.5);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.paints, 5);
+        QCOMPARE(captions.paints, 0);
+    }
+
     void resizingTheMainWindowMovesNoControl()
     {
         Run run;

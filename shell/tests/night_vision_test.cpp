@@ -288,7 +288,13 @@ private slots:
         madeByDay.show();
         QCoreApplication::processEvents();
         QCOMPARE(madeAtNight.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QVERIFY(madeAtNight.grab().toImage() == madeByDay.grab().toImage());
+        // Each as the active window: a style may draw the focused button's frame only there.
+        const auto activeLook = [](QWidget &window) {
+            QApplication::setActiveWindow(&window);
+            QCoreApplication::processEvents();
+            return window.grab().toImage();
+        };
+        QVERIFY(activeLook(madeAtNight) == activeLook(madeByDay));
         QVERIFY(qApp->styleSheet().isEmpty());
         for (size_t k = 0; k < std::size(windows); ++k) {
             const QImage after = windows[k]->grab().toImage();
