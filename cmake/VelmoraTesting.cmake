@@ -30,4 +30,7 @@ function(velmora_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                        TIMEOUT ${VELMORA_TEST_TIMEOUT} SKIP_RETURN_CODE ${VELMORA_SKIP_CODE})
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
 endfunction()

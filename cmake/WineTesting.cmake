@@ -3,12 +3,31 @@
 # from two tests at once would race) and stops its wineserver after the last, so nothing is
 # left running when ctest ends.
 set(VELMORA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(VELMORA_WINE_ENV env WINEPREFIX=${VELMORA_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_WINE_ENV} /usr/lib/wine/wine64)
+# Debian keeps wine64 and wineserver out of PATH, in Wine's own folder.
+find_program(VELMORA_WINE64 wine64 PATHS /usr/lib/wine REQUIRED)
+find_program(VELMORA_WINESERVER wineserver PATHS /usr/lib/wine REQUIRED)
+# Test programs built with Qt find its DLLs and the compiler's runtime through WINEPATH.
+set(velmora_wine_path "")
+if(TARGET Qt6::Core)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                  OUTPUT_VARIABLE velmora_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                  OUTPUT_VARIABLE velmora_winpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(velmora_libstdcxx_dir ${velmora_libstdcxx} DIRECTORY)
+  get_filename_component(velmora_winpthread_dir ${velmora_winpthread} DIRECTORY)
+  get_target_property(velmora_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+  get_filename_component(velmora_qt_bin ${velmora_qtcore_dll} DIRECTORY)
+  get_filename_component(velmora_qt_plugins ${velmora_qt_bin}/../plugins ABSOLUTE)
+  set(velmora_wine_path "WINEPATH=${velmora_qt_bin}\;${velmora_libstdcxx_dir}\;${velmora_winpthread_dir}"
+      "QT_PLUGIN_PATH=${velmora_qt_plugins}")
+endif()
+set(VELMORA_WINE_ENV env WINEPREFIX=${VELMORA_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+    ${velmora_wine_path})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORA_WINE_ENV} ${VELMORA_WINE64})
 
 add_test(NAME wine_prefix_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot -i)
 # "wineserver -k" fails when the server already left by itself: that is a stop too.
-add_test(NAME wine_prefix_stop COMMAND ${VELMORA_WINE_ENV} sh -c "/usr/lib/wine/wineserver -k || true")
+add_test(NAME wine_prefix_stop COMMAND ${VELMORA_WINE_ENV} sh -c "${VELMORA_WINESERVER} -k || true")
 set_tests_properties(wine_prefix_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine)
 

@@ -1,6 +1,6 @@
 #include "background_sync.h"
 
-#include <unistd.h>
+#include "file_sync.h"
 
 namespace velmora {
 
@@ -45,7 +45,7 @@ void BackgroundSync::run()
         if (m_pending) {
             m_pending = false;
             lock.unlock();
-            ::fdatasync(m_fd);
+            syncFileData(m_fd);
             lock.lock();
             continue;
         }

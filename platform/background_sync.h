@@ -7,7 +7,7 @@
 namespace velmora {
 
 /// Pushes a file's written bytes to the disk on a thread of its own, so the caller never
-/// waits for the disk: each request() is followed by an fdatasync soon after; requests that
+/// waits for the disk: each request() is followed by a sync of its data soon after; requests that
 /// come while one runs are served by one more.
 class BackgroundSync {
 public:

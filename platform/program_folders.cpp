@@ -27,7 +27,7 @@ ProgramFolders programFolders(const QString &executableFolder, const QString &us
 ProgramFolders currentProgramFolders()
 {
     ProgramFolders folders = programFolders(QCoreApplication::applicationDirPath(),
-                                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                            userConfigRoot(),
                                             QDir::homePath());
     folders.recordings = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("velmora");
     return folders;

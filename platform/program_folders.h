@@ -25,6 +25,10 @@ ProgramFolders besideProgram(const QString &folder);
 ProgramFolders programFolders(const QString &executableFolder, const QString &userConfigFolder,
                               const QString &homeFolder);
 
+/// The user's folder for the settings of programs: ~/.config on Linux, the roaming
+/// %APPDATA% on Windows (it follows the person from one computer to the next).
+QString userConfigRoot();
+
 /// The folders of this run: the application's folder, the user's configuration and home
 /// folders; recordings always go to the user's data folder (~/.local/share/velmora), where a
 /// crashed run's journal is found whichever way Velmora was started. Needs a QCoreApplication.

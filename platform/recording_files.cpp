@@ -1,12 +1,12 @@
 #include "recording_files.h"
 
+#include "file_sync.h"
+
 #include <QDir>
 #include <QLockFile>
 
 #include <algorithm>
 #include <tuple>
-
-#include <unistd.h>
 
 namespace velmora {
 
@@ -105,7 +105,7 @@ RecordingFiles::Saved RecordingFiles::saveBeside(const QByteArray &text)
     if (!file.isOpen())
         return {QString(), QString("every name for it in %1 is taken").arg(m_folder)};
     // The journal goes once this file is safe, so it must be on the disk, not only written.
-    if (file.write(text) != text.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (file.write(text) != text.size() || !file.flush() || !syncFile(file.handle())) {
         const QString why = file.errorString();
         file.close();
         file.remove();

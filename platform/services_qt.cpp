@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace velmora {
 
@@ -37,26 +35,6 @@ QString QtFileSaveDialog::choose(QWidget *parent, const SaveDialogRequest &reque
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
-}
-
-// The sound system is set up at the first sound, not at start-up.
-QtSoundPlayer::QtSoundPlayer() = default;
-
-QtSoundPlayer::~QtSoundPlayer() = default;
-
-void QtSoundPlayer::play(const std::string &path)
-{
-    if (m_effect)
-        m_effect->stop();
-    const QString file = QString::fromStdString(path);
-    if (!QFileInfo::exists(file))
-        return;
-    if (!m_effect)
-        m_effect = std::make_unique<QSoundEffect>();
-    const QUrl url = QUrl::fromLocalFile(file);
-    if (m_effect->source() != url)
-        m_effect->setSource(url);
-    m_effect->play(); // plays once loaded; a file that fails to load stays silent
 }
 
 QtClock::QtClock(std::function<qint64()> nowMs)

@@ -9,9 +9,6 @@
 
 #include <functional>
 
-#include <memory>
-
-class QSoundEffect;
 class QWidget;
 
 namespace velmora {
@@ -59,18 +56,6 @@ public:
 class QtFileSaveDialog : public FileSaveDialog {
 public:
     QString choose(QWidget *parent, const SaveDialogRequest &request) override;
-};
-
-/// WAV playback with QSoundEffect: asynchronous; a new sound replaces one still playing;
-/// a missing or unplayable file plays nothing and says nothing.
-class QtSoundPlayer : public SoundPlayer {
-public:
-    QtSoundPlayer();
-    ~QtSoundPlayer() override;
-    void play(const std::string &path) override;
-
-private:
-    std::unique_ptr<QSoundEffect> m_effect;
 };
 
 /// Seconds since midnight of the day the program started, counting on past midnight; and a

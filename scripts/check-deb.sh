@@ -10,6 +10,11 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 build=$(realpath "${1:-build}")
+# The check installs and removes the package: a copy someone installed is never touched.
+if dpkg-query -W -f='${db:Status-Status}' velmora 2>/dev/null | grep -qx installed; then
+  echo "SKIPPED: a velmora package is installed on this machine; the check would replace and remove it" >&2
+  exit 77
+fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Several checkouts on one machine share its package database: one check at a time.

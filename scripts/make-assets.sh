@@ -34,3 +34,8 @@ mkdir -p icons
 for size in 16 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" velmora.svg -o "icons/velmora-$size.png"
 done
+
+# Windows: one icon file with the sizes Explorer, the taskbar and the Start menu use, built into
+# velmora.exe and shown by its installer.
+convert icons/velmora-16.png icons/velmora-24.png icons/velmora-32.png icons/velmora-48.png \
+  icons/velmora-64.png icons/velmora-256.png velmora.ico

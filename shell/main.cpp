@@ -8,6 +8,7 @@
 #include "services_qt.h"
 #include "twips.h"
 #include "velmora_app.h"
+#include "wav_player.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,12 +56,12 @@ int main(int argc, char *argv[])
     velmora::installFontSubstitutes();
     velmora::QtMessageBox messageBox;
     velmora::QtFileSaveDialog saveDialog;
-    velmora::QtSoundPlayer sound;
+    velmora::WavPlayer sound;
     velmora::QtClock clock;
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
-    velmora::DBusNotifier notifier;
-    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, &notifier});
+    const std::unique_ptr<velmora::DesktopNotifier> notifier = velmora::makeDesktopNotifier();
+    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, notifier.get()});
     // Night vision as it was left, beside the settings file; --night switches it on.
     QString rememberedProblem;
     const std::unique_ptr<QSettings> remembered =

@@ -1,6 +1,6 @@
 // Desktop notifications through a notification service of our own on a private session bus.
 
-#include "desktop_notifier.h"
+#include "dbus_notifier.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

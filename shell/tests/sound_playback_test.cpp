@@ -2,7 +2,7 @@
 // A private PulseAudio daemon with a null sink stands in for the speakers; its monitor
 // source is recorded while a sound plays.
 
-#include "services_qt.h"
+#include "wav_player.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -128,7 +128,7 @@ private slots:
     void theAlertSoundsAndTheAlarmAreHeard()
     {
         for (const char *name : {"ae35.wav", "sorry.wav", "stopped.wav"}) {
-            QtSoundPlayer player;
+            WavPlayer player;
             const int peak = server->peak(10, [&] { player.play(asset(name).toStdString()); }, 0, 1000);
             QVERIFY2(peak > 1000, qPrintable(QString("%1: peak %2, expected sound").arg(name).arg(peak)));
         }
@@ -136,7 +136,7 @@ private slots:
 
     void aMissingFilePlaysNothing()
     {
-        QtSoundPlayer player;
+        WavPlayer player;
         const int peak = server->peak(1.0, [&] { player.play(asset("no-such.wav").toStdString()); });
         QVERIFY2(peak >= 0 && peak < 50, qPrintable(QString("peak %1, expected silence").arg(peak)));
     }
@@ -144,7 +144,7 @@ private slots:
     void aNewSoundReplacesOneStillPlaying()
     {
         // The deviation sound lasts 1.8 s; replaced after 150 ms by a silent one, it must stop.
-        QtSoundPlayer player;
+        WavPlayer player;
         const auto playThenReplace = [&](const char *second, double seconds, int enough) {
             return server->peak(seconds, [&] {
                 player.play(asset("sorry.wav").toStdString());

@@ -1,4 +1,4 @@
-#include "desktop_notifier.h"
+#include "dbus_notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -88,5 +88,7 @@ void DBusNotifier::withdraw()
     bus.asyncCall(close);
     m_id = 0;
 }
+
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<DBusNotifier>(); }
 
 } // namespace velmora
