@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "link_factory.h"
 #include "live_page.h"
+#include "parent_console.h"
 #include "remembered_state.h"
 #include "run_report.h"
 #include "services_qt.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    velmora::writeToParentConsole();
     // The command line is read before any window system is needed, so --help works anywhere.
     QStringList arguments;
     for (int k = 0; k < argc; ++k)

@@ -1,0 +1,7 @@
+#include "parent_console.h"
+
+namespace velmora {
+
+void writeToParentConsole() {}
+
+} // namespace velmora
