@@ -28,7 +28,7 @@ SYSTEM_DLLS = {
     "msvcrt.dll", "ncrypt.dll", "netapi32.dll", "ntdll.dll", "ole32.dll", "oleaut32.dll",
     "opengl32.dll", "rpcrt4.dll", "secur32.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
     "shlwapi.dll", "user32.dll", "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll",
-    "winspool.drv", "ws2_32.dll", "wtsapi32.dll",
+    "winhttp.dll", "winspool.drv", "ws2_32.dll", "wtsapi32.dll",
 }
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole of Velmora for 64-bit Windows, and from it the installer
 # velmora-VERSION-setup.exe and the portable velmora-VERSION-windows.zip, in build-win-qt/package/.
+# RelWithDebInfo (-O2), stripped when staged: at -O3 gcc 12 warns falsely inside std::string.
 # Qt for Windows is built first when its cache is missing (scripts/build-qt-windows.sh: about an
 # hour on two cores, once). The Wine tests of the result: scripts/test-windows.sh.
 set -euo pipefail
@@ -10,7 +11,7 @@ qt="$(scripts/build-qt-windows.sh | tail -n 1)"
 
 build=build-win-qt
 export CCACHE_BASEDIR="$PWD"
-"$qt/bin/qt-cmake" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+"$qt/bin/qt-cmake" -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   ${VELMORA_WARNINGS_AS_ERRORS:+-DVELMORA_WARNINGS_AS_ERRORS="$VELMORA_WARNINGS_AS_ERRORS"} >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -6,9 +6,22 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace velmora::test {
+
+/// Whether this run may mount a file system (root on Linux; never on Windows, where the
+/// full-disk tests skip).
+inline bool mayMount()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
 
 /// A folder on a tiny filesystem with every block taken, holding the given files: a new
 /// file's data fails when it is flushed, as on a full disk. Mounting needs root (as in CI);
@@ -17,8 +30,8 @@ class FullFolder {
 public:
     explicit FullFolder(const QMap<QString, QByteArray> &files = {})
     {
-        if (geteuid() != 0) {
-            why = "a full filesystem needs root to mount a small tmpfs";
+        if (!mayMount()) {
+            why = "a full filesystem needs root on Linux to mount a small tmpfs";
             return;
         }
         if (!m_dir.isValid()
@@ -56,7 +69,7 @@ public:
 
     bool ready() const { return m_ready; }
     /// True where the test must not skip: a root user can always mount.
-    static bool mustWork() { return geteuid() == 0; }
+    static bool mustWork() { return mayMount(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     /// The folder's file names, the filler left out.
     QStringList names() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }

@@ -13,11 +13,29 @@
 #include <mutex>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace velmora::test {
+
+#ifdef _WIN32
+// Windows has neither named pipes in the file system nor Unix devices, and QFile::link makes
+// shortcuts, not symbolic links: the tests of such files skip there.
+inline constexpr bool UnixSpecialFiles = false;
+inline constexpr const char *NoUnixSpecialFiles = "no named pipes, devices or symbolic links as on Unix";
+inline const QString EndlessDevice;
+inline bool makePipe(const QString &) { return false; }
+class PipeWatch {
+public:
+    PipeWatch(const QString &, std::chrono::milliseconds) {}
+    bool releasedAReader() const { return false; }
+};
+#else
+inline constexpr bool UnixSpecialFiles = true;
+inline constexpr const char *NoUnixSpecialFiles = "";
 
 /// A device every Unix has: reading it never ends, and its size reads as 0.
 inline const QString EndlessDevice = QStringLiteral("/dev/zero");
@@ -74,5 +92,7 @@ private:
     std::atomic<bool> m_released = false;
     std::thread m_thread;
 };
+
+#endif
 
 } // namespace velmora::test

@@ -6,6 +6,8 @@
 ; makensis -DVERSION=1.05 -DSTAGE=<folder of files> -DFILES=<install list> -DUNFILES=<uninstall list>
 ;          -DOUTFILE=<setup.exe> velmora.nsi      (scripts/package-windows.sh writes the lists)
 Unicode true
+; A 64-bit installer for a 64-bit program (and one that a 64-bit-only Wine can run).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -32,6 +34,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "Velmora"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "Velmora ${VERSION} setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "The Velmora developers"
 
 Section "Velmora"
   !include "${FILES}"

@@ -37,6 +37,8 @@ private slots:
     {
         // Replacing a link's pipe or device by a regular file would break whatever uses it
         // (run as root, a device node of the system).
+        if (!UnixSpecialFiles)
+            QSKIP(NoUnixSpecialFiles);
         QTemporaryDir dir;
         const auto at = [&](const char *name) { return dir.filePath(name); };
         QVERIFY(makePipe(at("pipe")));

@@ -530,6 +530,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        if (!UnixSpecialFiles && (content == "<pipe>" || content == "<device>"))
+            QSKIP(NoUnixSpecialFiles);
         if (content == "<dir>")
             QVERIFY(QDir(t->folder.path()).mkdir("config.txt"));
         else if (content == "<pipe>")
@@ -588,6 +590,8 @@ private slots:
         QFETCH(bool, pipe);
         QFETCH(QString, reason);
         const QString pipePath = t->folder.filePath("settings-pipe");
+        if (pipe && !UnixSpecialFiles)
+            QSKIP(NoUnixSpecialFiles);
         if (pipe)
             QVERIFY(makePipe(pipePath) && QFile::link(pipePath, configPath()));
         else

@@ -383,6 +383,8 @@ private slots:
     {
         // A pipe would keep the start waiting, a device or a huge file would be read whole,
         // and writing would replace whatever a link there points to.
+        if (!UnixSpecialFiles)
+            QSKIP(NoUnixSpecialFiles);
         QTemporaryDir dir;
         const QString pipe = dir.filePath("pipe.conf"), device = dir.filePath("device.conf"),
                       huge = dir.filePath("huge.conf"), folder = dir.filePath("folder.conf");

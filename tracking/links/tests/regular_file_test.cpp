@@ -24,6 +24,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 TEST(RegularFile, OnlyARegularFileOrALinkToOneIsRead)
 {
+    if (!UnixSpecialFiles)
+        GTEST_SKIP() << NoUnixSpecialFiles;
     QTemporaryDir dir;
     const auto at = [&](const char *name) { return dir.filePath(name); };
     writeFile(at("settings.txt"), "10 5 -0.8\r\n");

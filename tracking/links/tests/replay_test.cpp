@@ -137,6 +137,8 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
 TEST(ReplayLink, WhatIsNotARegularFileFailsTheOpeningAtOnce)
 {
     // A device streams for ever and reports a size of 0; a pipe keeps its reader waiting.
+    if (!test::UnixSpecialFiles)
+        GTEST_SKIP() << test::NoUnixSpecialFiles;
     QTemporaryDir dir;
     const QString pipe = dir.filePath("guide.log");
     ASSERT_TRUE(test::makePipe(pipe));
