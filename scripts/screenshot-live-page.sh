@@ -3,26 +3,13 @@
 # records for a while, and photographs the page in headless chromium at a phone's size:
 # docs/screenshots/live-page-phone.png, and in night vision live-page-phone-night.png.
 # Run after the build (scripts/setup-debian.sh).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-out=docs/screenshots
-mkdir -p "$out"
-
-if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-source scripts/x11-windows.sh
-
-keep_program_files # the program is stopped mid-recording: its journal goes to a temporary folder
-trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source "$(dirname "$0")/screenshot-prelude.sh"
+on_virtual_display
+start_desktop # the program is stopped mid-recording: its journal goes to a temporary folder
 
 port=${VELMORA_SHOT_PORT:-18080}
 profile="$kept/chromium"
-build/velmora --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
+"$build/velmora" --link sim --guide-cycle 0.2 --seed 3 --serve "127.0.0.1:$port" &
 app=$!
 
 main=$(past_prompt)

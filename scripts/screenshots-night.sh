@@ -4,32 +4,13 @@
 # docs/screenshots/: night-alarm.png (the main window during the no-measurement alarm) and
 # night-recording.png (the whole screen once three guiding sequences are drawn).
 # Run after the build (scripts/setup-debian.sh).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-out=docs/screenshots
-mkdir -p "$out"
-
-if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x960x24" "$0" "$@"
-fi
-
-source scripts/x11-windows.sh
-
-keep_program_files
-restore() {
-  kill -CONT "${app:-}" 2>/dev/null || true
-  kill "${app:-}" "${wm:-}" 2>/dev/null || true
-  put_program_files_back
-}
-trap restore EXIT
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source "$(dirname "$0")/screenshot-prelude.sh"
+on_virtual_display 1280x960
+start_desktop
 
 # Guide cycles of 0.3 s; from 12 s into the recording, 20 s without a star; the alarm after
 # 8 s of silence.
-build/velmora --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
+"$build/velmora" --night --link sim --guide-cycle 0.3 --seed 3 --sim-dropout 12:20 --no-data-alarm 8 &
 app=$!
 
 main=$(past_prompt)

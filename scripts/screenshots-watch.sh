@@ -2,30 +2,12 @@
 # Drives the real program under a virtual display through a simulated drop-out and takes the
 # status line during the no-measurement alarm and after it, into docs/screenshots/.
 # Run after the build (scripts/setup-debian.sh).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-out=docs/screenshots
-mkdir -p "$out"
-
-if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-source scripts/x11-windows.sh
-shot() { # a window, raised, into a file
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  sleep 0.3
-  import -frame -window "$1" "$2"
-}
-
-keep_program_files
-trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+source "$(dirname "$0")/screenshot-prelude.sh"
+on_virtual_display
+start_desktop
 
 # A measurement a second; from 4 s on, 25 s without; the alarm after 8 s of silence.
-build/velmora --link sim --guide-cycle 1 --seed 3 --sim-dropout 4:25 --no-data-alarm 8 &
+"$build/velmora" --link sim --guide-cycle 1 --seed 3 --sim-dropout 4:25 --no-data-alarm 8 &
 app=$!
 
 main=$(past_prompt)
@@ -44,8 +26,5 @@ save=$(window "Save Data?")
 click "$save" 150 65                           # NO
 sleep 0.5
 click "$main" 452 300                          # Exit
-wait $app || true
-kill $wm 2>/dev/null || true
-trap - EXIT
-put_program_files_back
+wait_for_exit
 echo "screenshots in $out"

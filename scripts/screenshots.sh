@@ -1,30 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real program under a virtual display and takes the screenshots in
 # docs/screenshots/. Run after the build (scripts/setup-debian.sh).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-out=docs/screenshots
-mkdir -p "$out"
+source "$(dirname "$0")/screenshot-prelude.sh"
+on_virtual_display
+start_desktop
 
-if [ -z "${VELMORA_IN_XVFB:-}" ]; then
-  VELMORA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$@"
-fi
-
-source scripts/x11-windows.sh
-shot() { # a window, raised, into a file
-  xdotool windowactivate --sync "$1" 2>/dev/null || true
-  sleep 0.3
-  import -frame -window "$1" "$2"
-}
-
-keep_program_files
-trap 'kill ${app:-} ${wm:-} 2>/dev/null || true; put_program_files_back' EXIT
-# A window manager draws the frames and lets a window be raised above the graphs.
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-
-build/velmora --link sim --guide-cycle 0.5 --seed 3 &
+"$build/velmora" --link sim --guide-cycle 0.5 --seed 3 &
 app=$!
 
 prompt=$(window "Run MaxIm")
@@ -48,8 +29,5 @@ shot "$save" "$out/save-prompt.png"
 click "$save" 150 65                           # NO
 sleep 0.5
 click "$main" 452 300                          # Exit
-wait $app || true
-kill $wm 2>/dev/null || true
-trap - EXIT
-put_program_files_back
+wait_for_exit
 echo "screenshots in $out"

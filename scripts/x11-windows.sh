@@ -33,13 +33,13 @@ enable_alerts() { # on the main window $1: Setup, Enable Alert, Save
 keep_program_files() {
   kept=$(mktemp -d)
   for file in velmora.conf config.txt; do
-    [ -f "build/$file" ] && cp "build/$file" "$kept/"
+    [ -f "${build:-build}/$file" ] && cp "${build:-build}/$file" "$kept/"
   done
   export XDG_DATA_HOME="$kept/data"
 }
 put_program_files_back() {
   for file in velmora.conf config.txt; do
-    if [ -f "$kept/$file" ]; then cp "$kept/$file" "build/$file"; else rm -f "build/$file"; fi
+    if [ -f "$kept/$file" ]; then cp "$kept/$file" "${build:-build}/$file"; else rm -f "${build:-build}/$file"; fi
   done
   rm -rf "$kept"
 }
