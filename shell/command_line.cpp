@@ -97,6 +97,13 @@ QStringList withoutQtOptions(const QStringList &arguments)
     return kept;
 }
 
+/// The parsed options, by name.
+struct Given {
+    const QCommandLineParser &parser;
+    bool has(const char *name) const { return parser.isSet(QLatin1String(name)); }
+    QString value(const char *name) const { return parser.value(QLatin1String(name)); }
+};
+
 /// Reads "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" after "phd2:"; the error when bad.
 QString parsePhd2Address(const QString &address, LinkOptions &link)
 {
@@ -133,32 +140,31 @@ QString parsePhd2Address(const QString &address, LinkOptions &link)
 }
 
 /// Reads --report and the options that go with it; the error when bad.
-QString parseReport(const QCommandLineParser &parser, const QStringList &names, CommandLine &result)
+QString readReport(const Given &given, CommandLine &result)
 {
-    const QString report = names[0], json = names[1], out = names[2], scale = names[3], arcsec = names[4];
-    if (!parser.isSet(report)) {
-        for (const QString &name : names.mid(1))
-            if (parser.isSet(name))
-                return QStringLiteral("--%1 goes with --report FILE.").arg(name);
+    if (!given.has("report")) {
+        for (const char *name : {"json", "out", "arcsec-per-pixel", "arcsec"})
+            if (given.has(name))
+                return QStringLiteral("--%1 goes with --report FILE.").arg(QLatin1String(name));
         return {};
     }
-    if (parser.isSet(QStringLiteral("link")) || parser.isSet(QStringLiteral("seed")))
+    if (given.has("link") || given.has("seed"))
         return QStringLiteral("--report reads a file: --link and --seed do not apply.");
     ReportOptions request;
-    request.file = parser.value(report).toStdString();
-    request.json = parser.isSet(json);
-    request.outDir = parser.value(out).toStdString();
-    if (parser.isSet(out) && request.outDir.empty())
+    request.file = given.value("report").toStdString();
+    request.json = given.has("json");
+    request.outDir = given.value("out").toStdString();
+    if (given.has("out") && request.outDir.empty())
         return QStringLiteral("--out needs a folder.");
-    request.arcsec = parser.isSet(arcsec);
-    if (parser.isSet(scale)) {
+    request.arcsec = given.has("arcsec");
+    if (given.has("arcsec-per-pixel")) {
         if (request.arcsec)
             return QStringLiteral("Give either --arcsec-per-pixel N or --arcsec, not both.");
         bool ok = false;
-        const double value = parser.value(scale).toDouble(&ok);
+        const double value = given.value("arcsec-per-pixel").toDouble(&ok);
         if (!ok || !(value > 0 && value <= 1000))
             return QStringLiteral("Bad pixel scale '%1': give arcseconds per pixel above 0, up to 1000.")
-                .arg(parser.value(scale));
+                .arg(given.value("arcsec-per-pixel"));
         request.arcsecPerPixel = value;
     }
     result.report = request;
@@ -221,6 +227,179 @@ QString parseDropout(const QString &value, LinkOptions &link)
     return {};
 }
 
+/// One option of the command line, in the order the help lists them.
+struct OptionSpec {
+    const char *name;
+    const char *shortName; ///< or nullptr
+    const char *valueName; ///< nullptr: a switch
+    const char *description;
+};
+
+constexpr OptionSpec Options[] = {
+    {"link", nullptr, "LINK", "the guider to read: " VELMORA_LINK_CHOICES},
+    {"guide-cycle", nullptr, "SECONDS",
+     "seconds between two measurements of the simulator or the replay (default: 2)"},
+    {"seed", nullptr, "N", "the simulator's random seed: the same seed gives the same run (default: 1)"},
+    {"serve", nullptr, "[ADDRESS:]PORT",
+     "serve a read-only live page at http://ADDRESS:PORT/ (default address 127.0.0.1: this computer only; "
+     "0.0.0.0: every network interface, for a phone on the same network)"},
+    {"serve-token", nullptr, "TOKEN", "the live page asks for this token (in its address or a cookie)"},
+    {"axes", nullptr, "AXES",
+     "a PHD2 guide log's columns for X and Y: camera (dx, dy; the default) or radec (RARawDistance, "
+     "DECRawDistance)"},
+    {"no-data-alarm", nullptr, "SECONDS",
+     "during a recording with alerts enabled, raise the alarm when no guider measurement came for longer "
+     "than this; 0 turns it off (default: 30; never less than three guide cycles)"},
+    {"sim-dropout", nullptr, "START:SECONDS",
+     "the simulator drops out as a lost star would: no measurements for SECONDS, from START seconds into "
+     "the first recording"},
+    {"night", nullptr, nullptr,
+     "night vision: every window in dim reds on black (Ctrl+N switches it at any time; remembered for the "
+     "next start)"},
+    {"report", nullptr, "FILE",
+     "print the whole-recording numbers of a PHD2 guide log or a tracking data file and exit (no window, "
+     "no display needed)"},
+    {"json", nullptr, nullptr, "with --report: print them as one JSON object"},
+    {"out", nullptr, "DIR", "with --report: also write DIR/x.png and DIR/y.png, the two graphs of the whole recording"},
+    {"arcsec-per-pixel", nullptr, "N", "with --report: numbers in arcseconds at N arcseconds per pixel"},
+    {"arcsec", nullptr, nullptr, "with --report: numbers in arcseconds at the guide log's own pixel scale"},
+    {"help", "h", nullptr, "show this help and exit"},
+    {"version", "v", nullptr, "show the version and exit"},
+};
+
+
+/// One step of reading the options: the error when bad, or an empty text.
+using Step = QString (*)(const Given &, CommandLine &);
+
+QString readNight(const Given &given, CommandLine &result)
+{
+    result.night = given.has("night");
+    return {};
+}
+
+QString readLink(const Given &given, CommandLine &result)
+{
+    return given.has("link") ? parseLink(given.value("link"), result.link) : QString();
+}
+
+QString readAxes(const Given &given, CommandLine &result)
+{
+    if (!given.has("axes"))
+        return {};
+    const QString value = given.value("axes").toLower();
+    if (value != QLatin1String("camera") && value != QLatin1String("radec"))
+        return QStringLiteral("Bad axes '%1': choose camera or radec.").arg(given.value("axes"));
+    if (!result.report && result.link.kind != LinkOptions::Kind::Replay)
+        return QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE.");
+    result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
+    return {};
+}
+
+QString readGuideCycle(const Given &given, CommandLine &result)
+{
+    if (!given.has("guide-cycle"))
+        return {};
+    if (result.link.kind == LinkOptions::Kind::Phd2)
+        return QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace.");
+    if (result.link.kind == LinkOptions::Kind::Maxim)
+        return QStringLiteral("--guide-cycle applies to the simulator and to replay; MaxIm keeps its own pace.");
+    bool ok = false;
+    const double seconds = given.value("guide-cycle").toDouble(&ok);
+    if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))
+        return QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
+            .arg(given.value("guide-cycle"), QString::number(MinGuideCycleSeconds),
+                 QString::number(MaxGuideCycleSeconds)); // one pass: the value may hold "%2"
+    result.link.guideCycleSeconds = seconds;
+    result.link.guideCycleGiven = true;
+    return {};
+}
+
+QString readSeed(const Given &given, CommandLine &result)
+{
+    if (!given.has("seed"))
+        return {};
+    if (result.link.kind != LinkOptions::Kind::Simulator)
+        return QStringLiteral("--seed applies to the simulator (--link sim) only.");
+    bool ok = false;
+    const uint value = given.value("seed").toUInt(&ok);
+    if (!ok)
+        return QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.").arg(given.value("seed"));
+    result.link.seed = value;
+    return {};
+}
+
+QString readServe(const Given &given, CommandLine &result)
+{
+    if (!given.has("serve"))
+        return {};
+    if (result.report)
+        return QStringLiteral("--serve applies to a recording in the window, not to --report.");
+    return parseServeAddress(given.value("serve"), result.serve);
+}
+
+QString readServeToken(const Given &given, CommandLine &result)
+{
+    if (!given.has("serve-token"))
+        return {};
+    if (!result.serve.enabled)
+        return QStringLiteral("--serve-token applies to the live page: give --serve too.");
+    if (given.value("serve-token").isEmpty())
+        return QStringLiteral("--serve-token needs a token.");
+    result.serve.token = given.value("serve-token");
+    return {};
+}
+
+/// The report reads a guide log with the axes and guide cycle given for a replay.
+QString reportTakesLinkOptions(const Given &, CommandLine &result)
+{
+    if (result.report) {
+        result.report->axes = result.link.axes;
+        result.report->guideCycleSeconds = result.link.guideCycleSeconds;
+    }
+    return {};
+}
+
+QString readDropout(const Given &given, CommandLine &result)
+{
+    if (!given.has("sim-dropout"))
+        return {};
+    if (result.link.kind != LinkOptions::Kind::Simulator)
+        return QStringLiteral("--sim-dropout applies to the simulator (--link sim) only.");
+    return parseDropout(given.value("sim-dropout"), result.link);
+}
+
+QString readNoDataAlarm(const Given &given, CommandLine &result)
+{
+    if (given.has("no-data-alarm")) {
+        const std::optional<double> seconds = watchSeconds(given.value("no-data-alarm"));
+        if (!seconds)
+            return QStringLiteral("Bad no-data alarm '%1': give seconds from 0 (off) to %2.")
+                .arg(given.value("no-data-alarm"))
+                .arg(MaxWatchSeconds);
+        result.noDataAlarm.thresholdSeconds = *seconds;
+    }
+    // PHD2 and a guide log keep their own pace; the alarm learns it from the measurements.
+    const LinkOptions::Kind kind = result.link.kind;
+    if (kind == LinkOptions::Kind::Simulator || (kind == LinkOptions::Kind::Replay && result.link.guideCycleGiven))
+        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
+    return {};
+}
+
+/// The steps in order: an option that depends on another is read after it, and the first
+/// error ends the reading.
+constexpr Step Steps[] = {readNight,  readReport,     readLink,   readAxes,
+                          readGuideCycle, readSeed,   readServe,  readServeToken,
+                          reportTakesLinkOptions, readDropout, readNoDataAlarm};
+
+/// The usage under the program's name rather than the path it was started by, then the links
+/// and examples.
+QString helpText(const QCommandLineParser &parser)
+{
+    const QString text = parser.helpText();
+    return QStringLiteral("Usage: velmora [options]") + text.mid(text.indexOf('\n'))
+           + QString::fromUtf8(LinksAndExamples);
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -228,160 +407,29 @@ CommandLine parseCommandLine(const QStringList &arguments)
     CommandLine result;
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help and exit"));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("show the version and exit"));
-    const QCommandLineOption link(QStringLiteral("link"),
-                                  QStringLiteral("the guider to read: " VELMORA_LINK_CHOICES),
-                                  QStringLiteral("LINK"));
-    const QCommandLineOption cycle(QStringLiteral("guide-cycle"),
-                                   QStringLiteral("seconds between two measurements of the simulator or the replay "
-                                                  "(default: 2)"),
-                                   QStringLiteral("SECONDS"));
-    const QCommandLineOption seed(QStringLiteral("seed"),
-                                  QStringLiteral("the simulator's random seed: the same seed gives the same run "
-                                                 "(default: 1)"),
-                                  QStringLiteral("N"));
-    const QCommandLineOption night(QStringLiteral("night"),
-                                   QStringLiteral("night vision: every window in dim reds on black (Ctrl+N "
-                                                  "switches it at any time; remembered for the next start)"));
-    const QCommandLineOption alarm(QStringLiteral("no-data-alarm"),
-                                   QStringLiteral("during a recording with alerts enabled, raise the alarm when no "
-                                                  "guider measurement came for longer than this; 0 turns it off "
-                                                  "(default: 30; never less than three guide cycles)"),
-                                   QStringLiteral("SECONDS"));
-    const QCommandLineOption dropout(QStringLiteral("sim-dropout"),
-                                     QStringLiteral("the simulator drops out as a lost star would: no measurements "
-                                                    "for SECONDS, from START seconds into the first recording"),
-                                     QStringLiteral("START:SECONDS"));
-    const QCommandLineOption axes(QStringLiteral("axes"),
-                                  QStringLiteral("a PHD2 guide log's columns for X and Y: camera (dx, dy; the "
-                                                 "default) or radec (RARawDistance, DECRawDistance)"),
-                                  QStringLiteral("AXES"));
-    const QCommandLineOption serve(QStringLiteral("serve"),
-                                   QStringLiteral("serve a read-only live page at http://ADDRESS:PORT/ (default "
-                                                  "address 127.0.0.1: this computer only; 0.0.0.0: every network "
-                                                  "interface, for a phone on the same network)"),
-                                   QStringLiteral("[ADDRESS:]PORT"));
-    const QCommandLineOption serveToken(QStringLiteral("serve-token"),
-                                        QStringLiteral("the live page asks for this token (in its address or a cookie)"),
-                                        QStringLiteral("TOKEN"));
-    const QStringList reportNames{QStringLiteral("report"), QStringLiteral("json"), QStringLiteral("out"),
-                                  QStringLiteral("arcsec-per-pixel"), QStringLiteral("arcsec")};
-    parser.addOptions(
-        {link, cycle, seed, serve, serveToken, axes, alarm, dropout, night,
-         QCommandLineOption(reportNames[0],
-                            QStringLiteral("print the whole-recording numbers of a PHD2 guide log or a tracking "
-                                           "data file and exit (no window, no display needed)"),
-                            QStringLiteral("FILE")),
-         QCommandLineOption(reportNames[1], QStringLiteral("with --report: print them as one JSON object")),
-         QCommandLineOption(reportNames[2],
-                            QStringLiteral("with --report: also write DIR/x.png and DIR/y.png, the two graphs of "
-                                           "the whole recording"),
-                            QStringLiteral("DIR")),
-         QCommandLineOption(reportNames[3],
-                            QStringLiteral("with --report: numbers in arcseconds at N arcseconds per pixel"),
-                            QStringLiteral("N")),
-         QCommandLineOption(reportNames[4],
-                            QStringLiteral("with --report: numbers in arcseconds at the guide log's own pixel "
-                                           "scale")),
-         help, version});
+    for (const OptionSpec &option : Options) {
+        QStringList names{QString::fromLatin1(option.name)};
+        if (option.shortName)
+            names.prepend(QString::fromLatin1(option.shortName));
+        parser.addOption(QCommandLineOption(names, QString::fromUtf8(option.description),
+                                            option.valueName ? QString::fromLatin1(option.valueName) : QString()));
+    }
+    result.helpText = helpText(parser);
 
-    // The parser's own text, under the program's name rather than the path it was started by.
-    QString text = parser.helpText();
-    text = QStringLiteral("Usage: velmora [options]") + text.mid(text.indexOf('\n'));
-    result.helpText = text + QString::fromUtf8(LinksAndExamples);
-
-    const auto fail = [&result](const QString &message) {
-        result.error = message;
-        return result;
-    };
+    const Given given{parser};
     if (!parser.parse(withoutQtOptions(arguments)))
-        return fail(parser.errorText());
-    if (parser.isSet(help)) {
+        result.error = parser.errorText();
+    else if (given.has("help"))
         result.showHelp = true;
-        return result;
-    }
-    if (parser.isSet(version)) {
+    else if (given.has("version"))
         result.showVersion = true;
-        return result;
+    else if (!parser.positionalArguments().isEmpty())
+        result.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    for (const Step step : Steps) {
+        if (!result.error.isEmpty() || result.showHelp || result.showVersion)
+            break;
+        result.error = step(given, result);
     }
-    if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
-
-    result.night = parser.isSet(night);
-    if (const QString error = parseReport(parser, reportNames, result); !error.isEmpty())
-        return fail(error);
-    if (parser.isSet(link)) {
-        if (const QString error = parseLink(parser.value(link), result.link); !error.isEmpty())
-            return fail(error);
-    }
-    if (parser.isSet(axes)) {
-        const QString value = parser.value(axes).toLower();
-        if (value != QLatin1String("camera") && value != QLatin1String("radec"))
-            return fail(QStringLiteral("Bad axes '%1': choose camera or radec.").arg(parser.value(axes)));
-        if (!result.report && result.link.kind != LinkOptions::Kind::Replay)
-            return fail(QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE."));
-        result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
-    }
-    const LinkOptions::Kind kind = result.link.kind;
-    if (parser.isSet(cycle)) {
-        if (kind == LinkOptions::Kind::Phd2)
-            return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace."));
-        if (kind == LinkOptions::Kind::Maxim)
-            return fail(QStringLiteral("--guide-cycle applies to the simulator and to replay; MaxIm keeps its own pace."));
-        bool ok = false;
-        const double seconds = parser.value(cycle).toDouble(&ok);
-        if (!ok || !(seconds >= MinGuideCycleSeconds && seconds <= MaxGuideCycleSeconds))
-            return fail(QStringLiteral("Bad guide cycle '%1': give seconds from %2 to %3.")
-                            .arg(parser.value(cycle), QString::number(MinGuideCycleSeconds),
-                                 QString::number(MaxGuideCycleSeconds))); // one pass: the value may hold "%2"
-        result.link.guideCycleSeconds = seconds;
-        result.link.guideCycleGiven = true;
-    }
-    if (parser.isSet(seed)) {
-        if (kind != LinkOptions::Kind::Simulator)
-            return fail(QStringLiteral("--seed applies to the simulator (--link sim) only."));
-        bool ok = false;
-        const uint value = parser.value(seed).toUInt(&ok);
-        if (!ok)
-            return fail(QStringLiteral("Bad seed '%1': give a whole number from 0 to 4294967295.")
-                            .arg(parser.value(seed)));
-        result.link.seed = value;
-    }
-    if (parser.isSet(serve)) {
-        if (result.report)
-            return fail(QStringLiteral("--serve applies to a recording in the window, not to --report."));
-        if (const QString error = parseServeAddress(parser.value(serve), result.serve); !error.isEmpty())
-            return fail(error);
-    }
-    if (parser.isSet(serveToken)) {
-        if (!result.serve.enabled)
-            return fail(QStringLiteral("--serve-token applies to the live page: give --serve too."));
-        if (parser.value(serveToken).isEmpty())
-            return fail(QStringLiteral("--serve-token needs a token."));
-        result.serve.token = parser.value(serveToken);
-    }
-    if (result.report) {
-        result.report->axes = result.link.axes;
-        result.report->guideCycleSeconds = result.link.guideCycleSeconds;
-    }
-    if (parser.isSet(dropout)) {
-        if (kind != LinkOptions::Kind::Simulator)
-            return fail(QStringLiteral("--sim-dropout applies to the simulator (--link sim) only."));
-        if (const QString error = parseDropout(parser.value(dropout), result.link); !error.isEmpty())
-            return fail(error);
-    }
-    if (parser.isSet(alarm)) {
-        const std::optional<double> seconds = watchSeconds(parser.value(alarm));
-        if (!seconds)
-            return fail(QStringLiteral("Bad no-data alarm '%1': give seconds from 0 (off) to %2.")
-                            .arg(parser.value(alarm)).arg(MaxWatchSeconds));
-        result.noDataAlarm.thresholdSeconds = *seconds;
-    }
-    // PHD2 and a guide log keep their own pace; the alarm learns it from the measurements.
-    if (kind == LinkOptions::Kind::Simulator || (kind == LinkOptions::Kind::Replay && result.link.guideCycleGiven))
-        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
     return result;
 }
 
