@@ -10,7 +10,15 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 
-packages=(clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qt6-multimedia-dev libgl-dev)
+# The sanitizer runtimes come in a package named for clang's major version: that of the clang
+# installed, else of the clang the distribution would install.
+if command -v clang >/dev/null; then
+  clang_major=$(clang -dumpversion | cut -d. -f1)
+else
+  clang_major=$(apt-cache depends clang 2>/dev/null | grep -o 'clang-[0-9]\+' | head -1 | cut -d- -f2)
+fi
+[ -n "$clang_major" ] || { echo "cannot tell which clang to use: install clang (scripts/setup-debian.sh)" >&2; exit 1; }
+packages=(clang "libclang-rt-$clang_major-dev" cmake ninja-build ccache qt6-base-dev qt6-multimedia-dev libgl-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
