@@ -138,12 +138,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    engine.open_link();
+    engine.openLink();
     engine.startUpInitialise();
     engine.startRecording();
     QTimer tick;
     tick.setInterval(200);
-    QObject::connect(&tick, &QTimer::timeout, [&engine] { engine.Timer1_Timer(); });
+    QObject::connect(&tick, &QTimer::timeout, [&engine] { engine.tick(); });
     tick.start();
 
     const auto phase = [&](const char *name) {

@@ -118,12 +118,12 @@ struct ChartsPlot {
     }
 };
 
-void velmoraRedraw(GraphCanvas &canvas, const GraphScale &settings, int i)
+void velmoraRedraw(GraphCanvas &canvas, const GraphScale &settings, int sampleCount)
 {
     canvas.clear();
     canvas.setScale(setUpScale(settings));
     drawGraphFrame(canvas, settings.width);
-    drawStoredRows(canvas, fullTable(), Graph::X, settings.start, i);
+    drawStoredRows(canvas, fullTable(), Graph::X, settings.start, sampleCount);
     (void)canvas.image();
 }
 
@@ -185,7 +185,7 @@ void growth()
     struct Case {
         std::string name;
         GraphScale settings;
-        int i;
+        int sampleCount;
         int onScreen;
     };
     std::vector<Case> cases{
@@ -199,7 +199,7 @@ void growth()
     };
     std::vector<Contender> contenders;
     for (const Case &c : cases)
-        contenders.push_back({c.name, [&canvas, c] { velmoraRedraw(canvas, c.settings, c.i); }, {}});
+        contenders.push_back({c.name, [&canvas, c] { velmoraRedraw(canvas, c.settings, c.sampleCount); }, {}});
     race(contenders);
     std::printf("\nVelmora redraw against the samples on screen\n");
     std::printf("%-44s %10s %16s\n", "", "median us", "ns per sample");

@@ -4,8 +4,8 @@
 // table and both graphs open.
 #include "fakes.h"
 #include "graph_window.h"
-#include "form1.h"
-#include "maxim_verify.h"
+#include "main_window.h"
+#include "startup_prompt.h"
 #include "modal_helper.h"
 #include "recording_files.h"
 #include "test_fakes.h"
@@ -81,11 +81,11 @@ struct Run : FakeServices {
         auto scripted = std::make_unique<ScriptedLink>();
         link = scripted.get();
         app = std::make_unique<VelmoraApp>(services, std::move(scripted));
-        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
+        whenModal<StartupPrompt>([](StartupPrompt *prompt) { prompt->continueButton()->click(); });
         app->start();
     }
 
-    Form1 &form() { return *app->mainWindow(); }
+    MainWindow &form() { return *app->mainWindow(); }
 
     /// The next guider measurement, a fifth of a second after the last.
     void nextSample()
@@ -111,11 +111,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     installFontSubstitutes(); // the fonts the program shows
     Run run;
-    run.form().Start_recording_Click();
+    run.form().startRecording();
     settle();
     for (int k = 0; k < 200; ++k) { // warm up, and a curve on both graphs
         run.nextSample();
-        run.form().Timer1_Timer();
+        run.form().tick();
         settle();
     }
 
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         const int ticks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
         for (int k = 0; k < ticks; ++k) {
             run.nextSample();
-            run.form().Timer1_Timer();
+            run.form().tick();
             settle();
         }
         return 0;
@@ -133,16 +133,16 @@ int main(int argc, char **argv)
     std::vector<double> tick, withRepaint;
     for (int k = 0; k < TimedTicks; ++k) {
         run.nextSample();
-        const double t = timed([&] { run.form().Timer1_Timer(); });
+        const double t = timed([&] { run.form().tick(); });
         const double r = timed(settle);
         tick.push_back(t);
         withRepaint.push_back(t + r);
     }
-    std::printf("Form1 tick with a new sample, real main window and both graphs (offscreen); thread CPU time, %d ticks\n",
+    std::printf("Tick with a new sample, real main window and both graphs (offscreen); thread CPU time, %d ticks\n",
                 TimedTicks);
     std::printf("%-40s %10s %10s\n", "", "median us", "min us");
-    std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer", median(tick) * 1e6, minimum(tick) * 1e6);
-    std::printf("%-40s %10.1f %10.1f\n", "Timer1_Timer and the repaint it causes", median(withRepaint) * 1e6,
+    std::printf("%-40s %10.1f %10.1f\n", "tick()", median(tick) * 1e6, minimum(tick) * 1e6);
+    std::printf("%-40s %10.1f %10.1f\n", "tick() and the repaint it causes", median(withRepaint) * 1e6,
                 minimum(withRepaint) * 1e6);
     // What the kernel alone takes of it: the tick makes three system calls on this thread
     // (the journal's write, the wake-up of its disk sync, Qt's wake-up for the repaint), the
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
         run.app->engine().setJournal(withJournal ? static_cast<RecordingJournal &>(journal) : noJournal);
         run.nextSample();
         double cpu = 0;
-        const double wall = wallTimed([&] { cpu = timed([&] { run.form().Timer1_Timer(); }); });
+        const double wall = wallTimed([&] { cpu = timed([&] { run.form().tick(); }); });
         (withJournal ? journalCpu : bareCpu).push_back(cpu);
         (withJournal ? journalWall : bareWall).push_back(wall);
         if (k % 50 == 49)
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(journal.problem()));
         return 1;
     }
-    std::printf("\nTimer1_Timer with and without the journal (a write and a flush per sample, the disk sync in\n"
+    std::printf("\ntick() with and without the journal (a write and a flush per sample, the disk sync in\n"
                 "the background), %d ticks each, in turn; journal in %s\n",
                 JournalTicks, qPrintable(QDir::toNativeSeparators(journal.folder())));
     std::printf("%-40s %10s %10s %10s\n", "", "CPU us", "wall us", "slowest us");
@@ -221,12 +221,12 @@ int main(int argc, char **argv)
     // Fill the table but for its last row (that one saves the recording and starts a new one).
     while (run.app->engine().sampleCount() < SampleTable::Rows - 1) {
         run.nextSample();
-        run.form().Timer1_Timer();
+        run.form().tick();
         if (run.n % 100 == 0)
             settle();
     }
-    run.app->program().form3.get()->Form_Resize(); // both graphs redrawn from the full table
-    run.app->program().form4.get()->Form_Resize();
+    run.app->program().xGraph.get()->redrawAll(); // both graphs redrawn from the full table
+    run.app->program().yGraph.get()->redrawAll();
     settle();
     std::printf("\nMemory with a full sample table and both graphs open: %.1f MB resident (peak %.1f MB)\n",
                 statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));

@@ -22,14 +22,14 @@ double setting(const GraphScale &scale, ScaleField field)
     return field == ScaleField::Width ? scale.width : field == ScaleField::Height ? scale.height : scale.start;
 }
 
-bool inBounds(ScaleField field, double v, int i)
+bool inBounds(ScaleField field, double v, int sampleCount)
 {
     switch (field) {
     case ScaleField::Width: return v >= 1 && v <= 15000;
     case ScaleField::Height: return v >= 0.01 && v <= 100;
     case ScaleField::Start: break;
     }
-    return v >= 1 && v <= i;
+    return v >= 1 && v <= sampleCount;
 }
 
 } // namespace
@@ -39,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FuzzedDataProvider input(data, size);
     const Graph graph = input.ConsumeBool() ? Graph::X : Graph::Y;
     const auto field = ScaleField(input.ConsumeIntegralInRange<int>(0, 2));
-    const int i = input.ConsumeIntegralInRange<int>(0, 15000);
+    const int sampleCount = input.ConsumeIntegralInRange<int>(0, 15000);
     GraphScale scale; // the settings a rejected entry falls back to: start-up ones, or valid others
     if (input.ConsumeBool()) {
         scale.width = input.ConsumeIntegralInRange<int>(1, 15000);
         scale.height = input.ConsumeFloatingPointInRange<double>(0.01, 100);
-        scale.start = input.ConsumeIntegralInRange<int>(1, std::max(i, 1));
+        scale.start = input.ConsumeIntegralInRange<int>(1, std::max(sampleCount, 1));
     }
     const std::string text = input.ConsumeRemainingBytesAsString();
 
     const GraphScale before = scale;
-    const ScaleCheck check = checkScaleEntry(graph, field, text, scale, i);
+    const ScaleCheck check = checkScaleEntry(graph, field, text, scale, sampleCount);
     const double committed = setting(scale, field);
     if (!isNumeric(text)) {
         FUZZ_CHECK(check.message && check.message->title == "Need a Number", text);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const double value = leadingNumber(text);
         const std::optional<double> reference = strtodValue(text);
         FUZZ_CHECK(reference && sameReading(value, *reference), text);
-        FUZZ_CHECK(check.message.has_value() == !inBounds(field, value, i), text);
+        FUZZ_CHECK(check.message.has_value() == !inBounds(field, value, sampleCount), text);
         if (!check.message) {
             const double expected = field == ScaleField::Height ? value : std::floor(value);
             const bool commits = field == ScaleField::Height || graph == Graph::Y;

@@ -34,6 +34,7 @@ GraphWindow::GraphWindow(Program &program, Graph graph)
     : QWidget(nullptr, Qt::Window), m_program(program), m_graph(graph),
       m_canvas(graphBackgroundColour(), graphTextColour(), font())
 {
+    setObjectName(graph == Graph::X ? "Form3" : "Form4");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(graph == Graph::X ? "X Error" : "Y Error");
     const int top = graph == Graph::X ? 840 : 4848;
@@ -65,7 +66,7 @@ void GraphWindow::showDrawn()
         update(dirty);
 }
 
-void GraphWindow::Form_Load()
+void GraphWindow::setUp()
 {
     const bool wasInSetUp = std::exchange(m_inSetUp, true);
     if (!isMinimized()) {
@@ -81,28 +82,28 @@ void GraphWindow::Form_Load()
     m_inSetUp = wasInSetUp;
 }
 
-void GraphWindow::Form_Resize()
+void GraphWindow::redrawAll()
 {
     clearDrawing();
     if (isVisible() && !isMinimized())
         repaint();
-    Form_Load();
+    setUp();
     GraphScale &scale = settings();
     if (scale.start == 0)
         scale.start = 1;
-    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, scale.start, m_program.engine.sampleCount());
+    drawStoredRows(surface(), m_program.engine.sampleTable(), m_graph, scale.start, m_program.engine.sampleCount());
     m_rowsShown = m_program.engine.sampleCount();
     showDrawn();
     memory().restore = false;
 }
 
-void GraphWindow::Form_DblClick()
+void GraphWindow::openScaleDialog()
 {
     memory().restore = true;
     if (m_graph == Graph::X)
-        m_program.form5.show();
+        m_program.xScaleDialog.show();
     else
-        m_program.form6.show();
+        m_program.yScaleDialog.show();
 }
 
 void GraphWindow::drawSegment(float x1, float y1, float x2, float y2, Rgb colour)
@@ -120,7 +121,7 @@ void GraphWindow::drawMinuteTick(float abscissa)
 
 void GraphWindow::drawStoredCurve(double start)
 {
-    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, start, m_program.engine.sampleCount());
+    drawStoredRows(surface(), m_program.engine.sampleTable(), m_graph, start, m_program.engine.sampleCount());
     m_rowsShown = std::max(m_rowsShown, m_program.engine.sampleCount());
     showDrawn();
 }
@@ -150,7 +151,7 @@ void GraphWindow::redrawInColours(bool night)
     setCanvasColours(m_canvas, night);
     clearDrawing();
     drawGraphFrame(surface(), settings().width);
-    drawStoredRows(surface(), m_program.engine.track_data(), m_graph, settings().start, rows);
+    drawStoredRows(surface(), m_program.engine.sampleTable(), m_graph, settings().start, rows);
     m_rowsShown = rows;
     showDrawn();
 }
@@ -170,7 +171,7 @@ void GraphWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_canvas.resize(size());
     if (m_shownOnce && !m_inSetUp && isVisible())
-        Form_Resize();
+        redrawAll();
 }
 
 void GraphWindow::showEvent(QShowEvent *event)
@@ -178,7 +179,7 @@ void GraphWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        Form_Resize();
+        redrawAll();
     }
 }
 
@@ -189,20 +190,20 @@ void GraphWindow::changeEvent(QEvent *event)
         return;
     const auto *change = static_cast<QWindowStateChangeEvent *>(event);
     if ((change->oldState() & SizeStates) != (windowState() & SizeStates))
-        Form_Resize();
+        redrawAll();
 }
 
 void GraphWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QWidget::mouseDoubleClickEvent(event);
-    Form_DblClick();
+    openScaleDialog();
 }
 
 GraphWindow *graphWindow(Program &program, Graph graph)
 {
     if (graph == Graph::X)
-        return program.form3.get();
-    return program.form4.get();
+        return program.xGraph.get();
+    return program.yGraph.get();
 }
 
 } // namespace velmora

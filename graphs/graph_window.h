@@ -21,11 +21,11 @@ public:
     Graph graph() const { return m_graph; }
 
     /// Set-up: scale, remembered geometry when asked for, base caption, grid and labels.
-    void Form_Load();
+    void setUp();
     /// Full redraw: clear, set-up, the stored curve from the starting point to the latest sample.
-    void Form_Resize();
+    void redrawAll();
     /// Opens the graph's scale dialog.
-    void Form_DblClick();
+    void openScaleDialog();
 
     /// One curve segment, as the tick draws it.
     void drawSegment(float x1, float y1, float x2, float y2, Rgb colour);
@@ -73,20 +73,6 @@ private:
     int m_rowsShown = 0;       ///< the rows of the sample table the curve reaches
     bool m_shownOnce = false;
     bool m_inSetUp = false;    ///< the set-up's own size change does not start another redraw
-};
-
-/// The X error graph window.
-class Form3 : public GraphWindow {
-    Q_OBJECT
-public:
-    explicit Form3(Program &program) : GraphWindow(program, Graph::X) {}
-};
-
-/// The Y error graph window.
-class Form4 : public GraphWindow {
-    Q_OBJECT
-public:
-    explicit Form4(Program &program) : GraphWindow(program, Graph::Y) {}
 };
 
 /// The graph window of `graph`, created hidden with its set-up when it does not exist.

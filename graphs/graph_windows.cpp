@@ -7,23 +7,30 @@ namespace velmora {
 
 namespace {
 
-/// A window made hidden, with its load step run.
-template <class Window>
-QWidget *loaded(Program &program)
+/// A graph window made hidden, with its set-up run.
+QWidget *setUpGraph(Program &program, Graph graph)
 {
-    auto *window = new Window(program);
-    window->Form_Load();
+    auto *window = new GraphWindow(program, graph);
+    window->setUp();
     return window;
+}
+
+/// A scale dialog made hidden, with its load step run.
+QWidget *loadedScaleDialog(Program &program, Graph graph)
+{
+    auto *dialog = new ScaleDialog(program, graph);
+    dialog->load();
+    return dialog;
 }
 
 } // namespace
 
 void installGraphWindows(Program &program)
 {
-    program.form3.setFactory([&program] { return loaded<Form3>(program); });
-    program.form4.setFactory([&program] { return loaded<Form4>(program); });
-    program.form5.setFactory([&program] { return loaded<Form5>(program); });
-    program.form6.setFactory([&program] { return loaded<Form6>(program); });
+    program.xGraph.setFactory([&program] { return setUpGraph(program, Graph::X); });
+    program.yGraph.setFactory([&program] { return setUpGraph(program, Graph::Y); });
+    program.xScaleDialog.setFactory([&program] { return loadedScaleDialog(program, Graph::X); });
+    program.yScaleDialog.setFactory([&program] { return loadedScaleDialog(program, Graph::Y); });
 }
 
 namespace {
@@ -32,17 +39,17 @@ void clearAndShowGraphWindow(Program &program, Graph graph)
 {
     graphWindow(program, graph)->clearDrawing();
     if (graph == Graph::X)
-        program.form3.show();
+        program.xGraph.show();
     else
-        program.form4.show();
+        program.yGraph.show();
 }
 
 } // namespace
 
 void openGraphsForRecording(Program &program)
 {
-    program.form3.close();
-    program.form4.close();
+    program.xGraph.close();
+    program.yGraph.close();
     reapplyRememberedXSize(program);
     clearAndShowGraphWindow(program, Graph::X);
     clearAndShowGraphWindow(program, Graph::Y);

@@ -3,12 +3,12 @@
 #include "program.h"
 #include "tracking_view.h"
 
-/// What the rest of the program asks of the error graph windows (Form3, Form4) and their
-/// scale dialogs (Form5, Form6). Each call goes through the window's holder, so a window
+/// What the rest of the program asks of the error graph windows and their scale dialogs.
+/// Each call goes through the window's holder, so a window
 /// that does not exist is first created hidden, with its set-up.
 namespace velmora {
 
-/// Gives the holders of Form3 to Form6 their factories. Called once, before any window is used.
+/// Gives the holders of the graph windows and scale dialogs their factories. Called once, before any window is used.
 void installGraphWindows(Program &program);
 
 /// A recording starts: both graph windows are created afresh (the X window takes its

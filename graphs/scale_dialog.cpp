@@ -54,6 +54,7 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
       m_program(program), m_graph(graph)
 {
     const bool x = graph == Graph::X;
+    setObjectName(x ? "Form5" : "Form6");
     setWindowTitle(x ? "X Graph Change" : "Y Graph Change");
     setFixedSize(twipsRect(0, 0, 4608, 3120).size());
 
@@ -83,8 +84,8 @@ ScaleDialog::ScaleDialog(Program &program, Graph graph)
 
     for (QWidget *w : std::initializer_list<QWidget *>{m_width, m_height, m_start, m_redraw, m_cancel})
         w->installEventFilter(this);
-    connect(m_redraw, &QPushButton::clicked, this, [this] { redrawGraph(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel_graph_Click(); });
+    connect(m_redraw, &QPushButton::clicked, this, [this] { redraw(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
     m_width->setFocus();
 }
 
@@ -114,7 +115,7 @@ void ScaleDialog::setBox(ScaleField field, double value)
     box(field)->setText(QString::fromStdString(plainNumberText(value)));
 }
 
-void ScaleDialog::Form_Load()
+void ScaleDialog::load()
 {
     GraphScale &s = settings();
     setBox(ScaleField::Start, s.start);
@@ -153,21 +154,21 @@ void ScaleDialog::check(ScaleField field, bool onFocusLoss)
     }
 }
 
-void ScaleDialog::cancel_graph_Click()
+void ScaleDialog::cancel()
 {
     GraphScale &s = settings();
     if (m_graph == Graph::X) {
         s.width = m_backup.width;
         s.height = m_backup.height;
         s.start = m_backup.start;
-        m_program.form5.close();
-        m_program.form5.hide(); // comes back loaded, hidden
+        m_program.xScaleDialog.close();
+        m_program.xScaleDialog.hide(); // comes back loaded, hidden
     } else {
         s.start = m_backup.start;
         s.height = m_backup.height;
         s.width = m_backup.width;
-        m_program.form6.close();
-        m_program.form6.hide();
+        m_program.yScaleDialog.close();
+        m_program.yScaleDialog.hide();
     }
 }
 
@@ -201,14 +202,20 @@ void ScaleDialog::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-Form5::Form5(Program &program) : ScaleDialog(program, Graph::X) {}
+void ScaleDialog::redraw()
+{
+    if (m_graph == Graph::X)
+        redrawX();
+    else
+        redrawY();
+}
 
-void Form5::redraw_Click()
+void ScaleDialog::redrawX()
 {
     GraphState &g = m_program.graphs;
     graphWindow(m_program, Graph::X)->rememberGeometry();
     g.x_win.restore = true;
-    m_program.form3.close();
+    m_program.xGraph.close();
     g.x.height = value(ScaleField::Height);
     setBox(ScaleField::Width, value(ScaleField::Width));
     setBox(ScaleField::Start, value(ScaleField::Start));
@@ -219,28 +226,26 @@ void Form5::redraw_Click()
     if (value(ScaleField::Start) == 0)
         box(ScaleField::Start)->setText("1");
     window->drawStoredCurve(value(ScaleField::Start));
-    m_program.form5.close();
-    m_program.form3.show();
+    m_program.xScaleDialog.close();
+    m_program.xGraph.show();
 }
 
-Form6::Form6(Program &program) : ScaleDialog(program, Graph::Y) {}
-
-void Form6::redraw_y_Click()
+void ScaleDialog::redrawY()
 {
     GraphState &g = m_program.graphs;
     graphWindow(m_program, Graph::Y)->rememberGeometry();
     g.y_win.restore = true;
-    m_program.form4.close();
+    m_program.yGraph.close();
     g.y.start = value(ScaleField::Start);
     setBox(ScaleField::Height, value(ScaleField::Height));
     g.y.height = value(ScaleField::Height);
     g.y.width = value(ScaleField::Width);
     graphWindow(m_program, Graph::Y)->rememberGeometry(); // anew, at the remembered place
-    m_program.form4.show();
+    m_program.yGraph.show();
     if (g.y.start == 0)
         g.y.start = 1;
     graphWindow(m_program, Graph::Y)->drawStoredCurve(g.y.start);
-    m_program.form6.close();
+    m_program.yScaleDialog.close();
 }
 
 } // namespace velmora

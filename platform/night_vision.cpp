@@ -203,7 +203,7 @@ QString nightStyleSheet()
     QString sheet = QStringLiteral(R"(
 * { color: TEXT; }
 QDialog, QMainWindow, QMessageBox { background-color: WINDOW; }
-velmora--MaxIm_Verify QLabel { color: EMPHASIS; }
+velmora--StartupPrompt QLabel { color: EMPHASIS; }
 QLineEdit, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
   background-color: BASE; color: TEXT; border: 1px solid BORDER; border-radius: 2px;
   selection-background-color: HIGHLIGHT; selection-color: HIGHLIGHTEDTEXT; }

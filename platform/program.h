@@ -9,14 +9,12 @@
 
 namespace velmora {
 
-class Form1;          // main window
-class Form2;          // Setup dialog
-class Form3;          // X error graph window
-class Form4;          // Y error graph window
-class Form5;          // X graph scale dialog
-class Form6;          // Y graph scale dialog
-class MaxIm_Verify;   // start-up prompt
-class Save_form;      // save prompt
+class MainWindow;
+class SetupDialog;
+class GraphWindow;   // the X and the Y error graph
+class ScaleDialog;   // the X and the Y graph's scale dialog
+class StartupPrompt;
+class SavePrompt;
 
 /// The main window's polling timer, as other windows may change its period.
 class PollingTimer {
@@ -33,22 +31,22 @@ struct Program {
     {
     }
 
-    TrackingEngine &engine;  ///< live settings, recording, track_data, statistics
+    TrackingEngine &engine;  ///< live settings, recording, sampleTable, statistics
     Services &services;
     Link &link;
     GraphState graphs;       ///< graph settings and window memory
-    PollingTimer *pollingTimer = nullptr; ///< Timer1, once the main window exists
+    PollingTimer *pollingTimer = nullptr; ///< the main window's, once it exists
     RecordingFiles *recordingFiles = nullptr; ///< the journal and the night's files; set by VelmoraApp
     NightVision nightVision; ///< red-only windows; the graphs redraw when it switches
 
-    WindowHolder<Form1> form1;
-    WindowHolder<Form2> form2;
-    WindowHolder<Form3> form3;
-    WindowHolder<Form4> form4;
-    WindowHolder<Form5> form5;
-    WindowHolder<Form6> form6;
-    WindowHolder<MaxIm_Verify> maximVerify;
-    WindowHolder<Save_form> saveForm;
+    WindowHolder<MainWindow> mainWindow;
+    WindowHolder<SetupDialog> setupDialog;
+    WindowHolder<GraphWindow> xGraph;
+    WindowHolder<GraphWindow> yGraph;
+    WindowHolder<ScaleDialog> xScaleDialog;
+    WindowHolder<ScaleDialog> yScaleDialog;
+    WindowHolder<StartupPrompt> startupPrompt;
+    WindowHolder<SavePrompt> savePrompt;
 
     /// Closes every window: prompts, scale dialogs, graphs, Setup, then the main window.
     /// Safe from a window's own handler (each goes when control returns to the event loop).
@@ -67,14 +65,14 @@ private:
     template <class Action>
     void forEachWindow(Action action)
     {
-        action(saveForm);
-        action(maximVerify);
-        action(form6);
-        action(form5);
-        action(form4);
-        action(form3);
-        action(form2);
-        action(form1);
+        action(savePrompt);
+        action(startupPrompt);
+        action(yScaleDialog);
+        action(xScaleDialog);
+        action(yGraph);
+        action(xGraph);
+        action(setupDialog);
+        action(mainWindow);
     }
 };
 

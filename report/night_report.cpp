@@ -112,7 +112,7 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     for (std::size_t k = first; k < first + count; ++k) {
         clock.now = float(times[k]);
         link.raise(recording.samples[k]);
-        engine.Timer1_Timer();
+        engine.tick();
         if (k == first) {
             run.firstX = engine.recording().x_val;
             run.firstY = engine.recording().y_val;
@@ -134,7 +134,7 @@ TableRun runTable(const Recording &recording, const std::vector<double> &times, 
     run.lastX = engine.recording().x_val;
     run.lastY = engine.recording().y_val;
     if (tableDone)
-        tableDone(engine.track_data(), engine.sampleCount(), run.part.firstSample);
+        tableDone(engine.sampleTable(), engine.sampleCount(), run.part.firstSample);
     return run;
 }
 

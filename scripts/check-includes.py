@@ -125,11 +125,11 @@ def check(root):
 def self_test():
     """The check finds each kind of fault in a small tree, and passes a sound one."""
     cases = {
-        "upward": ({"settings/form2.cpp": '#include "form1.h"', "shell/form1.h": ""}, 1),
+        "upward": ({"settings/setup_dialog.cpp": '#include "main_window.h"', "shell/main_window.h": ""}, 1),
         "qt in core": ({"tracking/numbers.cpp": "#include <QString>"}, 1),
         "core uses windows": ({"graphs/core/figure.cpp": '#include "twips.h"', "platform/twips.h": ""}, 1),
         "test support in product": ({"shell/main.cpp": '#include "fakes.h"', "testing/fakes.h": ""}, 1),
-        "sound": ({"shell/main.cpp": '#include "form2.h"\n#include <QApplication>', "settings/form2.h": "",
+        "sound": ({"shell/main.cpp": '#include "setup_dialog.h"\n#include <QApplication>', "settings/setup_dialog.h": "",
                    "graphs/tests/t.cpp": '#include "fakes.h"\n#include "figure.h"', "testing/fakes.h": "",
                    "graphs/core/figure.h": '#include "numbers.h"', "tracking/numbers.h": ""}, 0),
     }

@@ -1,14 +1,14 @@
 #include "setup_dialog_api.h"
 
-#include "form2.h"
+#include "setup_dialog.h"
 
 namespace velmora {
 
 void installSetupDialog(Program &program)
 {
-    program.form2.setFactory([&program] {
-        auto *dialog = new Form2(program);
-        dialog->Form_Load();
+    program.setupDialog.setFactory([&program] {
+        auto *dialog = new SetupDialog(program);
+        dialog->load();
         return dialog;
     });
 }
@@ -16,10 +16,10 @@ void installSetupDialog(Program &program)
 void openSetupDialog(Program &program)
 {
     // The first touch loads the dialog if needed; the lock holds for this whole opening.
-    program.form2.get()->applyPixelScalingLock(program.engine.sampleCount() > 2);
-    program.form2.showModal();
+    program.setupDialog.get()->applyPixelScalingLock(program.engine.sampleCount() > 2);
+    program.setupDialog.showModal();
 }
 
-bool setupPixelScalingTicked(Program &program) { return program.form2.get()->arcsecEnableTicked(); }
+bool setupPixelScalingTicked(Program &program) { return program.setupDialog.get()->pixelScalingTicked(); }
 
 } // namespace velmora

@@ -2,10 +2,10 @@
 
 #include "program.h"
 
-/// What the rest of the program asks of the Setup dialog (Form2).
+/// What the rest of the program asks of the Setup dialog (SetupDialog).
 namespace velmora {
 
-/// Gives the holder of Form2 its factory. Called once, before any window is used.
+/// Gives the holder of SetupDialog its factory. Called once, before any window is used.
 void installSetupDialog(Program &program);
 
 /// The main window's Setup command: decides the pixel-scaling lock from the sample count,

@@ -1,6 +1,6 @@
 #include "live_page.h"
 
-#include "form1.h"
+#include "main_window.h"
 #include "graph_figure.h"
 #include "page_files.h"
 #include "velmora_app.h"
@@ -60,11 +60,11 @@ LiveSource LivePage::source(Program &program)
 {
     LiveSource s;
     s.recording = [&program] {
-        const Form1 *form = program.form1.peek();
+        const MainWindow *form = program.mainWindow.peek();
         return form && form->recording();
     };
     s.linkStatus = [&program] {
-        if (const Form1 *form = program.form1.peek())
+        if (const MainWindow *form = program.mainWindow.peek())
             return form->linkStatusText().toStdString();
         return "Guider: " + program.link.describe();
     };
@@ -74,7 +74,7 @@ LiveSource LivePage::source(Program &program)
     };
     s.guiderState = [&program] { return program.engine.guiderStateLine(); };
     s.alarm = [&program] {
-        const Form1 *form = program.form1.peek();
+        const MainWindow *form = program.mainWindow.peek();
         return form && form->statusShowsAlarm() ? program.engine.watchText() : std::string();
     };
     return s;

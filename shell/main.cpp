@@ -1,6 +1,6 @@
 #include "command_line.h"
 #include "desktop_notifier.h"
-#include "form1.h"
+#include "main_window.h"
 #include "link_factory.h"
 #include "live_page.h"
 #include "parent_console.h"
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     }
     if (!velmora.start())
         return 0;
-    if (velmora::Form1 *form = velmora.mainWindow())
+    if (velmora::MainWindow *form = velmora.mainWindow())
         form->setLivePageText(livePageText);
     return QApplication::exec();
 }

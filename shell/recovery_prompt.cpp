@@ -1,6 +1,6 @@
 #include "recovery_prompt.h"
 
-#include "save_form.h"
+#include "save_prompt.h"
 #include "twips.h"
 
 #include <QHBoxLayout>
@@ -29,9 +29,9 @@ RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *pare
     m_notNow = button("Not Now");
     m_discard = button("Discard");
     m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, &RecoveryPrompt::Save_Click);
-    connect(m_notNow, &QPushButton::clicked, this, &RecoveryPrompt::NotNow_Click);
-    connect(m_discard, &QPushButton::clicked, this, &RecoveryPrompt::Discard_Click);
+    connect(m_save, &QPushButton::clicked, this, &RecoveryPrompt::saveRecording);
+    connect(m_notNow, &QPushButton::clicked, this, &RecoveryPrompt::notNow);
+    connect(m_discard, &QPushButton::clicked, this, &RecoveryPrompt::discardRecording);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_save);
@@ -44,7 +44,7 @@ RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *pare
     setMinimumWidth(380);
 }
 
-void RecoveryPrompt::Save_Click()
+void RecoveryPrompt::saveRecording()
 {
     if (!saveTrackingData(this, m_program, m_left.content.text))
         return; // dismissed or failed: the question stays
@@ -53,9 +53,9 @@ void RecoveryPrompt::Save_Click()
 }
 
 // Escape and the frame's close box are Not Now too: the samples stay for the next start.
-void RecoveryPrompt::NotNow_Click() { reject(); }
+void RecoveryPrompt::notNow() { reject(); }
 
-void RecoveryPrompt::Discard_Click()
+void RecoveryPrompt::discardRecording()
 {
     RecordingFiles::removeLeftJournal(m_left);
     accept();

@@ -18,9 +18,9 @@ class RecoveryPrompt : public QDialog {
 public:
     RecoveryPrompt(Program &program, LeftJournal left, QWidget *parent = nullptr);
 
-    void Save_Click();
-    void NotNow_Click();
-    void Discard_Click();
+    void saveRecording();
+    void notNow();
+    void discardRecording();
 
     QLabel *question() const { return m_question; }
     QPushButton *saveButton() const { return m_save; }

@@ -1,7 +1,7 @@
 #include "shell_view.h"
 
 #include "desktop_notifier.h"
-#include "form1.h"
+#include "main_window.h"
 
 #include <QLineEdit>
 
@@ -9,7 +9,7 @@ namespace velmora {
 
 void ShellView::setText(Box box, const std::string &text)
 {
-    Form1 *form = program->form1.peek();
+    MainWindow *form = program->mainWindow.peek();
     if (!form)
         return;
     if (m_textsOf != form) { // a new main window starts with empty boxes
@@ -27,19 +27,19 @@ void ShellView::setText(Box box, const std::string &text)
 
 void ShellView::linkStatus(const std::string &problem)
 {
-    if (Form1 *form = program->form1.peek())
+    if (MainWindow *form = program->mainWindow.peek())
         form->setLinkProblem(QString::fromStdString(problem));
 }
 
 void ShellView::sampleTableFull()
 {
-    if (Form1 *form = program->form1.peek())
+    if (MainWindow *form = program->mainWindow.peek())
         form->recordingFull();
 }
 
 void ShellView::noDataAlarm(AlarmChange change, const std::string &text)
 {
-    if (Form1 *form = program->form1.peek())
+    if (MainWindow *form = program->mainWindow.peek())
         form->noDataAlarmChanged();
     if (!notifier)
         return;

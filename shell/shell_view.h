@@ -10,7 +10,7 @@
 namespace velmora {
 
 class DesktopNotifier;
-class Form1;
+class MainWindow;
 
 /// Routes the tick's effects to the main window's boxes and to the graph windows.
 class ShellView : public GraphsOnlyView {
@@ -26,7 +26,7 @@ public:
 private:
     // The engine's last text for each box of this main window: most boxes keep theirs from
     // one tick to the next, and an equal text needs no conversion and no widget call.
-    QPointer<Form1> m_textsOf;
+    QPointer<MainWindow> m_textsOf;
     std::array<std::string, BoxCount> m_texts;
 };
 

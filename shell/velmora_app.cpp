@@ -1,8 +1,8 @@
 #include "velmora_app.h"
 
-#include "form1.h"
+#include "main_window.h"
 #include "graph_windows.h"
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 #include "setup_dialog_api.h"
 
 namespace velmora {
@@ -19,7 +19,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetu
     m_program.recordingFiles = &m_recordingFiles;
     m_view.notifier = watch.notifier;
     m_engine.setNoDataAlarm(watch.alarm, programPath(services.folders.data, "stopped.wav").toStdString());
-    m_program.form1.setFactory([this] { return new Form1(m_program); });
+    m_program.mainWindow.setFactory([this] { return new MainWindow(m_program); });
     installSetupDialog(m_program);
     installGraphWindows(m_program);
     m_program.nightVision.installShortcut();
@@ -31,15 +31,15 @@ VelmoraApp::~VelmoraApp()
     m_program.destroyAllWindows();
 }
 
-Form1 *VelmoraApp::mainWindow() { return m_program.form1.peek(); }
+MainWindow *VelmoraApp::mainWindow() { return m_program.mainWindow.peek(); }
 
 bool VelmoraApp::start()
 {
     // The prompt is what the user waits for at start-up: the main window is built after it.
     if (!connectAtStartUp(m_program))
         return false;
-    Form1 *form = m_program.form1.get();
-    form->Form_Load();
+    MainWindow *form = m_program.mainWindow.get();
+    form->load();
     form->show();
     return true;
 }

@@ -31,7 +31,7 @@ public:
 
     Program &program() { return m_program; }
     TrackingEngine &engine() { return m_engine; }
-    Form1 *mainWindow();
+    MainWindow *mainWindow();
     /// A view that receives every effect of the tick after the windows (the live page).
     void addObserver(TrackingView &view) { m_views.add(view); }
 

@@ -17,7 +17,7 @@ struct TestProgram : FakeServices {
 
     TestProgram()
     {
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
     }
 };

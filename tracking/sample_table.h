@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-/// `track_data`: 15000 rows of 4 single-precision values, rows numbered from 1,
+/// `sampleTable`: 15000 rows of 4 single-precision values, rows numbered from 1,
 /// allocated once for the whole run. Tests may ask for fewer rows, to fill it quickly.
 class SampleTable {
 public:

@@ -49,12 +49,12 @@ Rgb sequenceColour(int sequence)
 
 TrackingEngine::TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
                                std::string rmsSoundPath, std::string deviationSoundPath, int tableRows)
-    : m_track_data(tableRows), m_link(link), m_clock(clock), m_sound(sound), m_view(view),
+    : m_sampleTable(tableRows), m_link(link), m_clock(clock), m_sound(sound), m_view(view),
       m_rmsSound(std::move(rmsSoundPath)), m_deviationSound(std::move(deviationSoundPath))
 {
 }
 
-LinkWrite TrackingEngine::open_link()
+LinkWrite TrackingEngine::openLink()
 {
     if (LinkWrite w = m_link.set(dispid::OpenSwitchA, true); !w)
         return w;
@@ -71,10 +71,10 @@ void TrackingEngine::startUpInitialise()
 void TrackingEngine::beginRecording()
 {
     // Every row, not only those of the last recording: the table outlives recordings.
-    for (int row = 1; row <= m_track_data.rows(); ++row)
-        m_track_data.set(row, SampleTable::MinuteMark, 0);
+    for (int row = 1; row <= m_sampleTable.rows(); ++row)
+        m_sampleTable.set(row, SampleTable::MinuteMark, 0);
     m_rec.begin_track = true;
-    m_rec.i = 0;
+    m_rec.sampleCount = 0;
     m_rec.timer_old = m_clock.seconds();
     m_lastTakenAt = m_clock.steadySeconds();
     m_rec.sequence_num = 1;
@@ -91,7 +91,7 @@ void TrackingEngine::startRecording()
 void TrackingEngine::endRecording()
 {
     m_rec.sequence_num = 1;
-    m_rec.i = 0;
+    m_rec.sampleCount = 0;
     m_journal->close();
     tellAlarm(m_alarm.recordingEnded());
 }
@@ -119,15 +119,15 @@ int TrackingEngine::pollingPeriodMs(double value)
 
 bool TrackingEngine::alertGateOpen() const
 {
-    return m_settings.abort_enable_mode.number() == 1 && m_rec.i > m_settings.abort_delay.number();
+    return m_settings.abort_enable_mode.number() == 1 && m_rec.sampleCount > m_settings.abort_delay.number();
 }
 
-void TrackingEngine::Timer1_Timer()
+void TrackingEngine::tick()
 {
     if (m_rec.begin_track) {
         m_stats.sum_x_sq = 0;
         m_stats.sum_y_sq = 0;
-        m_rec.i = 0;
+        m_rec.sampleCount = 0;
         m_stats.dev_hits = 0;
         m_rec.begin_track = false;
     }
@@ -164,7 +164,7 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
     if (!ready2 || !*ready2)
         return false;
 
-    if (m_rec.i >= m_track_data.rows()) {
+    if (m_rec.sampleCount >= m_sampleTable.rows()) {
         // No room for this measurement: the table should have been emptied when it filled.
         m_view.sampleTableFull();
         return false;
@@ -205,12 +205,12 @@ void TrackingEngine::takeMeasurement(float x, float y)
     const double now = m_clock.steadySeconds();
     const double gap = now - m_lastTakenAt;
     if (gap > m_settings.user_set_delay.number()) {
-        m_settings.abort_delay = m_settings.abort_delay.number() + m_rec.i;
+        m_settings.abort_delay = m_settings.abort_delay.number() + m_rec.sampleCount;
         ++m_rec.sequence_num;
     }
     m_lastTakenAt = now;
     m_rec.timer_old = m_clock.seconds();
-    ++m_rec.i;
+    ++m_rec.sampleCount;
 
     m_rec.x_val = x;
     m_rec.y_val = y;
@@ -220,18 +220,18 @@ void TrackingEngine::takeMeasurement(float x, float y)
         m_rec.y_val = float(m_rec.y_val * scale);
     }
 
-    const int i = m_rec.i;
-    m_track_data.set(i, SampleTable::XError, roundToThousandths(m_rec.x_val));
-    m_track_data.set(i, SampleTable::YError, roundToThousandths(m_rec.y_val));
-    m_track_data.set(i, SampleTable::Sequence, float(m_rec.sequence_num));
-    m_journal->append(trackingDataLine(m_track_data.at(i, SampleTable::XError),
-                                       m_track_data.at(i, SampleTable::YError),
-                                       m_track_data.at(i, SampleTable::Sequence)));
+    const int row = m_rec.sampleCount;
+    m_sampleTable.set(row, SampleTable::XError, roundToThousandths(m_rec.x_val));
+    m_sampleTable.set(row, SampleTable::YError, roundToThousandths(m_rec.y_val));
+    m_sampleTable.set(row, SampleTable::Sequence, float(m_rec.sequence_num));
+    m_journal->append(trackingDataLine(m_sampleTable.at(row, SampleTable::XError),
+                                       m_sampleTable.at(row, SampleTable::YError),
+                                       m_sampleTable.at(row, SampleTable::Sequence)));
 
     m_view.setText(Box::XError, m_shownNumbers.text(Box::XError, m_rec.x_val, "#.###"));
     m_view.setText(Box::YError, m_shownNumbers.text(Box::YError, m_rec.y_val, "#.###"));
 
-    if (i == 1) {
+    if (row == 1) {
         m_rec.minute_marks = 0;
         firstSampleResetX();
     }
@@ -239,15 +239,15 @@ void TrackingEngine::takeMeasurement(float x, float y)
     statusAndRmsAlert();
     deviationAlert();
     peaksAndSteps(Graph::X);
-    if (i == 1)
+    if (row == 1)
         firstSampleResetY();
     peaksAndSteps(Graph::Y);
 
     minuteMark();
 
     const Rgb colour = sequenceColour(m_rec.sequence_num);
-    m_view.drawSegment(Graph::Y, float(i - 2), float(m_stats.prev_y), float(i - 1), m_rec.y_val, colour);
-    m_view.drawSegment(Graph::X, float(i - 2), float(m_stats.prev_x), float(i - 1), m_rec.x_val, colour);
+    m_view.drawSegment(Graph::Y, float(row - 2), float(m_stats.prev_y), float(row - 1), m_rec.y_val, colour);
+    m_view.drawSegment(Graph::X, float(row - 2), float(m_stats.prev_x), float(row - 1), m_rec.x_val, colour);
 
     m_view.showRms(Graph::X, m_stats.x_rms);
     m_view.showRms(Graph::Y, m_stats.y_rms);
@@ -255,7 +255,7 @@ void TrackingEngine::takeMeasurement(float x, float y)
     m_stats.prev_x = m_rec.x_val;
     m_stats.prev_y = m_rec.y_val;
 
-    if (i == m_track_data.rows())
+    if (row == m_sampleTable.rows())
         m_view.sampleTableFull(); // the next measurement needs a new recording
 }
 
@@ -345,22 +345,22 @@ void TrackingEngine::peaksAndSteps(Graph axis)
 void TrackingEngine::minuteMark()
 {
     m_rec.time_now = m_clock.seconds();
-    if (m_rec.i == 1)
+    if (m_rec.sampleCount == 1)
         m_rec.mark_time = m_rec.time_now;
     if (m_rec.time_now - m_rec.mark_time > 60) {
-        draw_line();
+        markMinute();
         m_rec.mark_time = m_rec.time_now;
     }
 }
 
-void TrackingEngine::draw_line()
+void TrackingEngine::markMinute()
 {
     ++m_rec.minute_marks;
-    const int row = m_rec.i - 1;
-    if (m_track_data.isRow(row))
-        m_track_data.set(row, SampleTable::MinuteMark, float(m_rec.minute_marks));
-    m_view.drawMinuteTick(Graph::X, float(m_rec.i - 1));
-    m_view.drawMinuteTick(Graph::Y, float(m_rec.i - 1));
+    const int row = m_rec.sampleCount - 1;
+    if (m_sampleTable.isRow(row))
+        m_sampleTable.set(row, SampleTable::MinuteMark, float(m_rec.minute_marks));
+    m_view.drawMinuteTick(Graph::X, float(m_rec.sampleCount - 1));
+    m_view.drawMinuteTick(Graph::Y, float(m_rec.sampleCount - 1));
 }
 
 void TrackingEngine::showTemperature()

@@ -22,7 +22,7 @@ struct EngineProbe; // lets tests put the engine into states that take long to r
 /// view and the journal.
 class TrackingEngine {
 public:
-    /// `tableRows`: the rows of `track_data`; fewer than 15000 only in tests.
+    /// `tableRows`: the rows of `sampleTable`; fewer than 15000 only in tests.
     TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, TrackingView &view,
                    std::string rmsSoundPath, std::string deviationSoundPath, int tableRows = SampleTable::Rows);
 
@@ -36,12 +36,12 @@ public:
     const RecordingState &recording() const { return m_rec; }
     const Statistics &statistics() const { return m_stats; }
     /// The recorded samples, rows 1 to sampleCount().
-    const SampleTable &track_data() const { return m_track_data; }
+    const SampleTable &sampleTable() const { return m_sampleTable; }
     /// Samples in the current recording; also the row of the latest one.
-    int sampleCount() const { return m_rec.i; }
+    int sampleCount() const { return m_rec.sampleCount; }
 
     /// Sets the two start-up switches (10, then 33). The error says why the link failed.
-    LinkWrite open_link();
+    LinkWrite openLink();
     /// Gives the live settings and the recording state their start-up values.
     void startUpInitialise();
 
@@ -63,7 +63,7 @@ public:
     void samplesSaved();
 
     /// The polling tick.
-    void Timer1_Timer();
+    void tick();
 
     /// Polling period for the timer from a setting value: rounded half to even and kept
     /// within 100..6000 ms so a period from a settings file never makes a busy loop.
@@ -98,7 +98,7 @@ private:
     void deviationAlert();
     void peaksAndSteps(Graph axis);
     void minuteMark();
-    void draw_line();
+    void markMinute();
     void showTemperature();
     void reportLink(const std::string &problem);
     void watch(bool measured);
@@ -108,7 +108,7 @@ private:
     LiveSettings m_settings;
     RecordingState m_rec;
     Statistics m_stats;
-    SampleTable m_track_data;
+    SampleTable m_sampleTable;
 
     Link &m_link;
     Clock &m_clock;

@@ -26,7 +26,7 @@ struct LiveSettings {
 
 /// The state of the current recording.
 struct RecordingState {
-    int i = 0;                 ///< sample count, and the row of the latest sample
+    int sampleCount = 0;       ///< samples taken, and the row of the latest one
     int sequence_num = 1;      ///< guiding sequence within the recording, from 1
     float timer_old = 0;       ///< clock at the latest measurement (or at Start Recording)
     bool begin_track = false;  ///< the next tick resets the sums

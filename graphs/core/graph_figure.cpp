@@ -99,12 +99,12 @@ int firstRedrawRow(double start)
     return int(std::min(std::ceil(start), double(SampleTable::Rows + 1)));
 }
 
-void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int i)
+void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int sampleCount)
 {
     const int column = graph == Graph::X ? SampleTable::XError : SampleTable::YError;
     // Row k's segment runs from abscissa k - 1 to k and ends at row k + 1's value, so the
-    // last row read is i.
-    const int last = std::min(i, table.rows()) - 1;
+    // last row read is the latest sample.
+    const int last = std::min(sampleCount, table.rows()) - 1;
     const int first = firstRedrawRow(start);
     // Segments starting right of the visible end leave nothing: the last one drawn is the
     // last whose start is not beyond it.

@@ -31,9 +31,9 @@ void drawMinuteTick(DrawingSurface &surface, float abscissa);
 /// The first row a redraw draws for a starting point (never below row 1).
 int firstRedrawRow(double start);
 
-/// The stored curve from row `start` to the latest sample `i`: one segment per row in the
-/// colour of its sequence, and a minute tick where the row is marked.
-void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int i);
+/// The stored curve from row `start` to the latest sample, row `sampleCount`: one segment per
+/// row in the colour of its sequence, and a minute tick where the row is marked.
+void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int sampleCount);
 
 /// The caption without the rms part: "X Error in Pixels", "Y Error in Arcseconds"...
 std::string baseCaption(Graph graph, bool arcseconds);

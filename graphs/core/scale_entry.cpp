@@ -18,17 +18,17 @@ double &settingOf(GraphScale &scale, ScaleField field)
     return scale.start;
 }
 
-bool inRange(ScaleField field, double v, int i)
+bool inRange(ScaleField field, double v, int sampleCount)
 {
     switch (field) {
     case ScaleField::Width: return v >= 1 && v <= 15000;
     case ScaleField::Height: return v >= 0.01 && v <= 100;
     case ScaleField::Start: break;
     }
-    return v >= 1 && v <= i;
+    return v >= 1 && v <= sampleCount;
 }
 
-std::string rangeMessage(ScaleField field, int i)
+std::string rangeMessage(ScaleField field, int sampleCount)
 {
     switch (field) {
     // The accepted range starts at 1; the message has always said 0.
@@ -36,12 +36,12 @@ std::string rangeMessage(ScaleField field, int i)
     case ScaleField::Height: return "Please enter a number between 0.01 and 100";
     case ScaleField::Start: break;
     }
-    return "Please enter a number between 1 and " + plainNumberText(i) + " ";
+    return "Please enter a number between 1 and " + plainNumberText(sampleCount) + " ";
 }
 
 } // namespace
 
-ScaleCheck checkScaleEntry(Graph graph, ScaleField field, const std::string &boxText, GraphScale &scale, int i)
+ScaleCheck checkScaleEntry(Graph graph, ScaleField field, const std::string &boxText, GraphScale &scale, int sampleCount)
 {
     double &setting = settingOf(scale, field);
     ScaleCheck check;
@@ -52,8 +52,8 @@ ScaleCheck checkScaleEntry(Graph graph, ScaleField field, const std::string &box
     }
 
     double v = leadingNumber(boxText);
-    if (!inRange(field, v, i)) {
-        check.message = ScaleMessage{rangeMessage(field, i), "Need an entry"};
+    if (!inRange(field, v, sampleCount)) {
+        check.message = ScaleMessage{rangeMessage(field, sampleCount), "Need an entry"};
         check.boxText = plainNumberText(setting);
         v = leadingNumber(*check.boxText);
     }

@@ -26,6 +26,6 @@ struct ScaleCheck {
 /// Checks a box's text and commits the accepted value the way the dialog of `graph` does:
 /// the X dialog commits only the height at once, the Y dialog all three fields. A rejected
 /// entry refills the box with its setting and commits that text's value.
-ScaleCheck checkScaleEntry(Graph graph, ScaleField field, const std::string &boxText, GraphScale &scale, int i);
+ScaleCheck checkScaleEntry(Graph graph, ScaleField field, const std::string &boxText, GraphScale &scale, int sampleCount);
 
 } // namespace velmora

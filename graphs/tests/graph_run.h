@@ -22,7 +22,7 @@ struct GraphRun : FakeServices {
     {
         GraphCanvas::keepOperations(true);
         view.program = &program;
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
         installSetupDialog(program);
         installGraphWindows(program);
@@ -33,8 +33,8 @@ struct GraphRun : FakeServices {
         program.destroyAllWindows();
     }
 
-    GraphWindow &x() { return *program.form3.get(); }
-    GraphWindow &y() { return *program.form4.get(); }
+    GraphWindow &x() { return *program.xGraph.get(); }
+    GraphWindow &y() { return *program.yGraph.get(); }
 
     void startRecording()
     {
@@ -54,7 +54,7 @@ struct GraphRun : FakeServices {
     {
         clock.now += seconds;
         link.add(x, y);
-        engine.Timer1_Timer();
+        engine.tick();
     }
 };
 

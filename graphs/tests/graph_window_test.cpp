@@ -28,7 +28,7 @@ std::vector<DrawOp> expectedRedraw(GraphRun &run, Graph graph)
     RecordingSurface surface;
     surface.setScale(setUpScale(s));
     drawGraphFrame(surface, s.width);
-    drawStoredRows(surface, run.engine.track_data(), graph, s.start, run.engine.sampleCount());
+    drawStoredRows(surface, run.engine.sampleTable(), graph, s.start, run.engine.sampleCount());
     return surface.ops;
 }
 
@@ -126,7 +126,7 @@ private slots:
         // Marks at samples 32 and 63, stored on rows 31 and 62.
         QCOMPARE(tickAbscissas(run.x().canvas().ops()), (std::vector<float>{31, 62}));
         QCOMPARE(tickAbscissas(run.y().canvas().ops()), (std::vector<float>{31, 62}));
-        QCOMPARE(run.engine.track_data().at(31, SampleTable::MinuteMark), 1.0f);
+        QCOMPARE(run.engine.sampleTable().at(31, SampleTable::MinuteMark), 1.0f);
 
         run.y().resize(run.y().width() + 10, run.y().height());
         QCOMPARE(tickAbscissas(run.y().canvas().ops()), (std::vector<float>{30, 61}));
@@ -226,16 +226,16 @@ private slots:
         run.startRecording();
         QTest::mouseDClick(&run.y(), Qt::LeftButton);
         QCOMPARE(run.program.graphs.y_win.restore, true);
-        QVERIFY(run.program.form6.exists());
-        Form6 *dialog = run.program.form6.peek();
+        QVERIFY(run.program.yScaleDialog.exists());
+        ScaleDialog *dialog = run.program.yScaleDialog.peek();
         QVERIFY(dialog->isVisible());
         dialog->box(ScaleField::Width)->setText("777");
         dialog->hide();
         QTest::mouseDClick(&run.y(), Qt::LeftButton);
-        QCOMPARE(run.program.form6.peek(), dialog);
+        QCOMPARE(run.program.yScaleDialog.peek(), dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->box(ScaleField::Width)->text(), QString("777")); // no second load step
-        QVERIFY(!run.program.form5.exists());
+        QVERIFY(!run.program.xScaleDialog.exists());
     }
 
     void windowClosedDuringARecordingComesBackHiddenAndKeepsDrawing()
@@ -245,9 +245,9 @@ private slots:
         run.measure(0.1, 0.1);
         run.x().close(); // through its frame
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!run.program.form3.exists());
+        QVERIFY(!run.program.xGraph.exists());
         run.measure(0.2, 0.2);
-        QVERIFY(run.program.form3.exists());
+        QVERIFY(run.program.xGraph.exists());
         QVERIFY(!run.x().isVisible());
         QCOMPARE(segments(run.x().canvas().ops()), (std::vector<DrawOp>{DrawOp::line(0, 0.1f, 1, 0.2f, Purple)}));
         QCOMPARE(run.x().windowTitle(), QString("X Error in Pixels   (rms error = .1581)"));

@@ -17,7 +17,7 @@ struct EntryCase {
     Graph graph;
     ScaleField field;
     const char *text;
-    int i;
+    int sampleCount;
     GraphScale before;
     std::optional<ScaleMessage> message;
     std::optional<std::string> boxText;
@@ -32,7 +32,7 @@ TEST_P(ScaleEntry, ChecksAndCommitsAsItsDialogDoes)
 {
     const EntryCase &c = GetParam();
     GraphScale scale = c.before;
-    const ScaleCheck check = checkScaleEntry(c.graph, c.field, c.text, scale, c.i);
+    const ScaleCheck check = checkScaleEntry(c.graph, c.field, c.text, scale, c.sampleCount);
     EXPECT_EQ(check.message, c.message);
     EXPECT_EQ(check.boxText, c.boxText);
     EXPECT_EQ(scale.width, c.after.width);
@@ -70,14 +70,14 @@ INSTANTIATE_TEST_SUITE_P(Graphs, ScaleEntry, testing::Values(
     EntryCase{"Y height 2.5", Y, H, "2.5", 57, Usual, None, None, {300, 2.5, 1}},
     EntryCase{"X height 100", X, H, "100", 57, Usual, None, None, {300, 100, 1}},
 
-    // Starting point: 1 to i, with i in the message.
+    // Starting point: 1 to the sample count, with the count in the message.
     EntryCase{"X start 0 of 57", X, S, "0", 57, Usual, startRange("57"), "1", Usual},
     EntryCase{"Y start 58 of 57", Y, S, "58", 57, {300, 2, 5}, startRange("57"), "5", {300, 2, 5}},
     EntryCase{"X start 12.9", X, S, "12.9", 57, Usual, None, "12", Usual},
     EntryCase{"Y start 12.9", Y, S, "12.9", 57, Usual, None, "12", {300, 2, 12}},
     EntryCase{"Y start 57 of 57", Y, S, "57", 57, Usual, None, "57", {300, 2, 57}},
-    EntryCase{"X start while i is 0", X, S, "1", 0, Usual, startRange("0"), "1", Usual},
-    EntryCase{"Y start while i is 0 keeps its setting", Y, S, "3", 0, {300, 2, 7}, startRange("0"), "7",
+    EntryCase{"X start with no samples", X, S, "1", 0, Usual, startRange("0"), "1", Usual},
+    EntryCase{"Y start with no samples keeps its setting", Y, S, "3", 0, {300, 2, 7}, startRange("0"), "7",
               {300, 2, 7}}));
 
 TEST(ScaleEntryTwice, SecondRunOfAnAcceptedOrRefilledEntryIsSilent)
@@ -88,7 +88,7 @@ TEST(ScaleEntryTwice, SecondRunOfAnAcceptedOrRefilledEntryIsSilent)
     const ScaleCheck second = checkScaleEntry(Graph::Y, ScaleField::Width, *first.boxText, scale, 57);
     EXPECT_FALSE(second.message);
 
-    // A start setting outside 1..i is rejected again each time.
+    // A start setting outside 1 to the sample count is rejected again each time.
     const ScaleCheck start = checkScaleEntry(Graph::X, ScaleField::Start, "1", scale, 0);
     ASSERT_TRUE(start.message);
     EXPECT_TRUE(checkScaleEntry(Graph::X, ScaleField::Start, *start.boxText, scale, 0).message);

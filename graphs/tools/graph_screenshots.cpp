@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     TrackingEngine engine(guider, clock, silence, view, "", "");
     Program program(engine, services, guider);
     view.program = &program;
-    engine.open_link();
+    engine.openLink();
     engine.startUpInitialise();
     installSetupDialog(program);
     installGraphWindows(program);
@@ -91,13 +91,13 @@ int main(int argc, char **argv)
             // Two pauses in guiding: the second and third sequences.
             if (engine.sampleCount() == 90 || engine.sampleCount() == 150)
                 clock.now += 8;
-            engine.Timer1_Timer();
+            engine.tick();
             QApplication::processEvents();
         }
     };
     ticks(180);
-    GraphWindow &x = *program.form3.get();
-    GraphWindow &y = *program.form4.get();
+    GraphWindow &x = *program.xGraph.get();
+    GraphWindow &y = *program.yGraph.get();
     std::printf("after %d samples: X %d segments, Y %d segments (one per measurement)\n", engine.sampleCount(),
                 curveSegments(x), curveSegments(y));
 

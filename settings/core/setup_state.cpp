@@ -28,8 +28,8 @@ void SetupState::load(const LiveSettings &live)
 
     enable_abort = m_abort_enable_mode_t = live.abort_enable_mode.number();
     scale_pix = m_scale_pix_t = live.pixel_scale.number();
-    abortEnableTicked = enable_abort != 0;
-    arcsecEnableTicked = scale_pix != 0;
+    alertsTicked = enable_abort != 0;
+    pixelScalingTicked = scale_pix != 0;
 }
 
 std::optional<FieldMessage> SetupState::check(ConfigBox box, const std::string &text, LiveSettings &live)
@@ -44,15 +44,15 @@ std::optional<FieldMessage> SetupState::check(ConfigBox box, const std::string &
     return result.message;
 }
 
-void SetupState::arcsecEnableClicked(bool ticked)
+void SetupState::pixelScalingClicked(bool ticked)
 {
-    arcsecEnableTicked = ticked;
+    pixelScalingTicked = ticked;
     scale_pix = ticked ? 1 : 0;
 }
 
-void SetupState::abortEnableClicked(bool ticked)
+void SetupState::alertsClicked(bool ticked)
 {
-    abortEnableTicked = ticked;
+    alertsTicked = ticked;
     enable_abort = ticked ? 1 : 0;
 }
 
@@ -94,8 +94,8 @@ void SetupState::programDefaults(LiveSettings &live)
         boxes[rule.box] = plainNumberText((defaults.*rule.live).number());
     scale_pix = 0;
     enable_abort = 0;
-    abortEnableTicked = false;
-    arcsecEnableTicked = false;
+    alertsTicked = false;
+    pixelScalingTicked = false;
     live.arcsecperpixel = 1;
     live.pixel_scale = 0;
     program_data_clicked = 1;
@@ -106,8 +106,8 @@ void SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs)
     boxes = read.boxes;
     scale_pix = read.scale_pix;
     enable_abort = read.enable_abort;
-    arcsecEnableTicked = scale_pix == 1;
-    abortEnableTicked = enable_abort == 1;
+    pixelScalingTicked = scale_pix == 1;
+    alertsTicked = enable_abort == 1;
 
     double *const settings[6] = {&graphs.x.width, &graphs.x.height, &graphs.x.start,
                                  &graphs.y.width, &graphs.y.height, &graphs.y.start};

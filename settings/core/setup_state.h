@@ -17,37 +17,37 @@ public:
     std::array<std::string, 11> boxes; ///< the eleven box texts, indexed by ConfigBox
     double scale_pix = 0;              ///< pixel scaling switch as the dialog holds it
     double enable_abort = 0;           ///< alerts switch as the dialog holds it
-    bool arcsecEnableTicked = false;   ///< check box "Enable Pixel Scaling"
-    bool abortEnableTicked = false;    ///< check box "Enable Alert"
+    bool pixelScalingTicked = false;   ///< check box "Enable Pixel Scaling"
+    bool alertsTicked = false;    ///< check box "Enable Alert"
     /// 1 from Program Defaults until a field check sees a number; Save then skips the file.
     int program_data_clicked = 0;
 
-    /// Form_Load: the boxes, switches and check boxes from the live settings, and the backups.
+    /// Loading: the boxes, switches and check boxes from the live settings, and the backups.
     void load(const LiveSettings &live);
 
     /// The box's field check on `text`; gives the message to show when it was rejected.
     std::optional<FieldMessage> check(ConfigBox box, const std::string &text, LiveSettings &live);
 
-    /// arcsec_enable_Click and abort_enable_Click.
-    void arcsecEnableClicked(bool ticked);
-    void abortEnableClicked(bool ticked);
+    /// The user ticked or cleared "Enable Pixel Scaling" or "Enable Alert".
+    void pixelScalingClicked(bool ticked);
+    void alertsClicked(bool ticked);
 
     /// What Save asks of the window beyond the live settings.
     struct SaveSteps {
         int periodMs;                       ///< the polling timer's new period
         std::optional<ConfigRecord> record; ///< the settings file to write, unless defaults
     };
-    /// Command1_Click, first of all: commits the boxes and switches to the live settings.
+    /// Save, first of all: commits the boxes and switches to the live settings.
     SaveSteps save(LiveSettings &live, const GraphState &graphs) const;
 
-    /// Cancel_data_Click, first of all: puts back the live settings of the moment of loading;
+    /// Cancel, first of all: puts back the live settings of the moment of loading;
     /// gives the polling timer's period.
     int cancel(LiveSettings &live) const;
 
-    /// program_data_Click: the built-in values in the boxes; the pixel settings at once.
+    /// Program Defaults: the built-in values in the boxes; the pixel settings at once.
     void programDefaults(LiveSettings &live);
 
-    /// read_config_file, once the file is read: fills the dialog from it and sets the graph
+    /// Load Last Saved, once the file is read: fills the dialog from it and sets the graph
     /// settings at once (a field without a leading number keeps its graph setting).
     void fillFromConfig(const ConfigRead &read, GraphState &graphs);
 

@@ -42,8 +42,8 @@ TEST_F(Setup, LoadShowsTheLiveSettingsAsTheyStand)
     EXPECT_EQ(state.boxes[CfgArcsecPix], " 1.50 ");
     EXPECT_EQ(state.boxes[CfgXAbort], "0.5");
     EXPECT_EQ(state.scale_pix, 2);
-    EXPECT_TRUE(state.arcsecEnableTicked); // any non-zero switch ticks at load
-    EXPECT_TRUE(state.abortEnableTicked);
+    EXPECT_TRUE(state.pixelScalingTicked); // any non-zero switch ticks at load
+    EXPECT_TRUE(state.alertsTicked);
     EXPECT_EQ(state.program_data_clicked, 0);
 }
 
@@ -52,8 +52,8 @@ TEST_F(Setup, SaveCommitsTextsAndGivesTheRecord)
     state.load(live);
     state.boxes[CfgTimerInterval] = "150.5";
     state.boxes[CfgXAbort] = "25"; // unchecked values are committed as they stand
-    state.arcsecEnableClicked(true);
-    state.abortEnableClicked(true);
+    state.pixelScalingClicked(true);
+    state.alertsClicked(true);
     graphs.x.height = 0.5;
     const SetupState::SaveSteps steps = state.save(live, graphs);
     EXPECT_EQ(steps.periodMs, 150);
@@ -98,7 +98,7 @@ TEST_F(Setup, ProgramDefaultsSkipTheFileUntilACheckSeesANumber)
     state.load(live);
     state.programDefaults(live);
     EXPECT_EQ(state.boxes, StartUpTexts);
-    EXPECT_FALSE(state.arcsecEnableTicked);
+    EXPECT_FALSE(state.pixelScalingTicked);
     EXPECT_EQ(live.arcsecperpixel.number(), 1); // at once
     EXPECT_EQ(live.pixel_scale.number(), 0);
     EXPECT_EQ(live.x_abort.number(), 3);         // only at Save
@@ -154,8 +154,8 @@ TEST_F(Setup, FillFromConfigSetsBoxesSwitchesAndGraphsAtOnce)
     state.fillFromConfig(read, graphs);
     EXPECT_EQ(state.boxes, (Texts{"20", "6", "-0.5", "0.5", "0.5", "0.5", "0", "7", "8", "9", "10"}));
     EXPECT_EQ(state.scale_pix, 2);
-    EXPECT_FALSE(state.arcsecEnableTicked); // ticked only by exactly 1
-    EXPECT_TRUE(state.abortEnableTicked);
+    EXPECT_FALSE(state.pixelScalingTicked); // ticked only by exactly 1
+    EXPECT_TRUE(state.alertsTicked);
     EXPECT_EQ(graphs.x.width, 500);
     EXPECT_EQ(graphs.x.height, 2); // no leading number: kept
     EXPECT_EQ(graphs.x.start, 2);
@@ -167,6 +167,6 @@ TEST_F(Setup, FillFromConfigSetsBoxesSwitchesAndGraphsAtOnce)
     state.fillFromConfig(parseConfigRecord(""), graphs); // a file of zero bytes
     EXPECT_EQ(state.boxes, (Texts{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(state.scale_pix, 0);
-    EXPECT_FALSE(state.abortEnableTicked);
+    EXPECT_FALSE(state.alertsTicked);
     EXPECT_EQ(graphs.x.width, 42);
 }

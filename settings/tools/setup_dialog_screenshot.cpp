@@ -1,7 +1,7 @@
 // Shows the Setup dialog as it opens after start-up, and locked during a recording, and
 // writes a picture of each into the folder given as the only argument.
 #include "engine_probe.h"
-#include "form2.h"
+#include "setup_dialog.h"
 #include "setup_dialog_api.h"
 #include "test_program.h"
 #include "twips.h"
@@ -23,7 +23,7 @@ bool capture(Program &program, bool locked, const QString &path)
     // The dialog is modal: take the picture from inside its loop, then leave it as the
     // close control would.
     QTimer::singleShot(300, [&] {
-        Form2 *dialog = program.form2.peek();
+        SetupDialog *dialog = program.setupDialog.peek();
         saved = dialog && dialog->grab().save(path);
         if (dialog)
             dialog->close();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fakes.h"
-#include "form1.h"
-#include "maxim_verify.h"
+#include "main_window.h"
+#include "startup_prompt.h"
 #include "modal_helper.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
@@ -28,12 +28,12 @@ struct AppOverFakes : FakeServices {
 
     bool start()
     {
-        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
+        whenModal<StartupPrompt>([](StartupPrompt *prompt) { prompt->continueButton()->click(); });
         return app->start();
     }
 
     Program &program() { return app->program(); }
-    Form1 &form() { return *app->mainWindow(); }
+    MainWindow &form() { return *app->mainWindow(); }
 };
 
 } // namespace velmora::test

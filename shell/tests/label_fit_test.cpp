@@ -2,11 +2,11 @@
 // program's fonts; ctest runs it again on a screen scaled to 125 %.
 
 #include "app_over_fakes.h"
-#include "form2.h"
+#include "setup_dialog.h"
 #include "graph_window.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
-#include "save_form.h"
+#include "save_prompt.h"
 #include "scale_dialog.h"
 #include "status_label.h"
 #include "twips.h"
@@ -87,7 +87,8 @@ private slots:
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (!window->isVisible())
                     continue;
-                seen << window->metaObject()->className();
+                // The X and Y graphs (and their dialogs) are one class each, told apart by name.
+                seen << window->metaObject()->className() + QStringLiteral(" ") + window->objectName();
                 clipped << clippedLabels(window);
             }
         };
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(journal.open(QIODevice::WriteOnly));
         journal.write(" .125 -.5  1 \r\n");
         journal.close();
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             walk();
             prompt->continueButton()->click();
             whenModal<RecoveryPrompt>([&](RecoveryPrompt *recovery) {
@@ -106,25 +107,25 @@ private slots:
         });
         QVERIFY(run.app->start());
         Program &program = run.app->program();
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.clock.now += 2;
         run.link->add(0.1, 0.1);
-        run.form().Timer1_Timer();
-        program.form3.get()->Form_DblClick();
-        program.form4.get()->Form_DblClick();
+        run.form().tick();
+        program.xGraph.get()->openScaleDialog();
+        program.yGraph.get()->openScaleDialog();
         walk(); // the main window, both graphs, both scale dialogs
-        program.form5.close();
-        program.form6.close();
-        whenModal<Form2>([&](Form2 *setup) {
+        program.xScaleDialog.close();
+        program.yScaleDialog.close();
+        whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk();
             setup->findChild<QPushButton *>("Cancel_data")->click();
         });
-        run.form().mnuSetup_Click();
-        whenModal<Save_form>([&](Save_form *prompt) {
+        run.form().openSetup();
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             walk();
             prompt->noButton()->click();
         });
-        run.form().End_Recording_Click();
+        run.form().endRecording();
 
         seen.removeDuplicates();
         QCOMPARE(seen.size(), 9);

@@ -1,9 +1,9 @@
 // The live page in a real headless browser, against the program running with the simulated
 // guider: the page shows what the main window shows and draws both graphs.
-#include "form1.h"
+#include "main_window.h"
 #include "graph_window.h"
 #include "live_page.h"
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 #include "modal_helper.h"
 #include "simulated_guider.h"
 #include "test_fakes.h"
@@ -108,10 +108,10 @@ private slots:
         LivePage page(app, serve);
         QVERIFY(page.start().startsWith("Live page: http://127.0.0.1:"));
 
-        whenModal<MaxIm_Verify>([](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
+        whenModal<StartupPrompt>([](StartupPrompt *prompt) { prompt->continueButton()->click(); });
         QVERIFY(app.start());
-        Form1 &form = *app.mainWindow();
-        form.Start_recording_Click();
+        MainWindow &form = *app.mainWindow();
+        form.startRecording();
         QVERIFY(form.recording());
 
         // 160 guide cycles over some 90 s of the program's clock: a minute tick, and a pause
@@ -119,7 +119,7 @@ private slots:
         for (int k = 0; k < 160; ++k) {
             guiderSeconds += 0.5;
             fakes.clock.now += k == 80 ? 8.0f : 0.5f;
-            form.Timer1_Timer();
+            form.tick();
         }
         QCOMPARE(app.engine().sampleCount(), 160);
         // From here on the guider is still: the timer keeps ticking, nothing changes.
@@ -146,8 +146,8 @@ private slots:
         QCOMPARE(elementText(dom, "link"), form.linkStatusText());
         QCOMPARE(elementText(dom, "recording"), QString("Recording"));
         QCOMPARE(elementText(dom, "connection"), QString("Live"));
-        QCOMPARE(elementText(dom, "x_caption"), app.program().form3.peek()->windowTitle());
-        QCOMPARE(elementText(dom, "y_caption"), app.program().form4.peek()->windowTitle());
+        QCOMPARE(elementText(dom, "x_caption"), app.program().xGraph.peek()->windowTitle());
+        QCOMPARE(elementText(dom, "y_caption"), app.program().yGraph.peek()->windowTitle());
         QCOMPARE(attribute(dom, "x_graph", "data-samples"), QString("160"));
         QCOMPARE(attribute(dom, "y_graph", "data-samples"), QString("160"));
 

@@ -1,15 +1,15 @@
 #include "app_over_fakes.h"
 #include "fakes.h"
-#include "form1.h"
-#include "form2.h"
+#include "main_window.h"
+#include "setup_dialog.h"
 #include "graph_figure.h"
 #include "graph_window.h"
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 #include "modal_helper.h"
 #include "night_palette.h"
 #include "recovery_prompt.h"
 #include "remembered_state.h"
-#include "save_form.h"
+#include "save_prompt.h"
 #include "scale_dialog.h"
 #include "special_files.h"
 #include "status_label.h"
@@ -44,12 +44,12 @@ struct Run : AppOverFakes {
 
     void record()
     {
-        form().Start_recording_Click();
+        form().startRecording();
         for (int k = 0; k < 90; ++k) {
             // Long gaps start the next guiding sequence, so all three colours are drawn.
             clock.now += (k == 30 || k == 60) ? 30 : 2;
             link->add(0.3 * std::sin(k / 5.0), 0.2 * std::cos(k / 7.0));
-            form().Timer1_Timer();
+            form().tick();
         }
         // The recording goes on, its ticks driven by hand: the windows stay as they are.
         form().timer().start(std::chrono::hours(1));
@@ -61,7 +61,7 @@ struct Run : AppOverFakes {
         app->engine().editSettings().abort_enable_mode = 1;
         for (int second = 0; second < 45; ++second) {
             clock.now += 1;
-            form().Timer1_Timer();
+            form().tick();
         }
         QVERIFY(form().statusShowsAlarm());
         QCoreApplication::processEvents(); // the status bar takes the warning's height
@@ -146,20 +146,20 @@ private slots:
         run.raiseAlarm();
         verifyNight(&run.form(), "main window with the no-measurement alarm");
         verifyWarningShows(run.form().linkStatusLine());
-        verifyNight(program.form3.get(), "X error graph");
-        verifyNight(program.form4.get(), "Y error graph");
-        program.form2.show();
-        verifyNight(program.form2.get(), "Setup");
-        program.form2.hide();
-        program.form5.show();
-        verifyNight(program.form5.get(), "X scale dialog");
-        program.form6.show();
-        verifyNight(program.form6.get(), "Y scale dialog");
+        verifyNight(program.xGraph.get(), "X error graph");
+        verifyNight(program.yGraph.get(), "Y error graph");
+        program.setupDialog.show();
+        verifyNight(program.setupDialog.get(), "Setup");
+        program.setupDialog.hide();
+        program.xScaleDialog.show();
+        verifyNight(program.xScaleDialog.get(), "X scale dialog");
+        program.yScaleDialog.show();
+        verifyNight(program.yScaleDialog.get(), "Y scale dialog");
 
-        MaxIm_Verify prompt;
+        StartupPrompt prompt;
         prompt.show();
         verifyNight(&prompt, "start-up prompt");
-        Save_form save(program);
+        SavePrompt save(program);
         save.show();
         verifyNight(&save, "save prompt");
         // The offer of a recording that was never saved, as the next start makes it.
@@ -198,18 +198,18 @@ private slots:
         Run run;
         run.start();
         run.record();
-        GraphWindow &x = *run.program().form3.get();
+        GraphWindow &x = *run.program().xGraph.get();
         QVERIFY(pixelsOf(x.canvas().image(), qRgb(0, 255, 0)) > 0); // the third sequence, by day
 
         run.night().setOn(true);
         verifyNight(&x, "X error graph after switching");
-        verifyNight(run.program().form4.get(), "Y error graph after switching");
+        verifyNight(run.program().yGraph.get(), "Y error graph after switching");
         // Redrawn from the samples: the grid, the labels and the curve as a fresh redraw
         // draws them, each sequence in its own red, the third dashed.
         RecordingSurface fresh;
         fresh.setScale(x.canvas().scale());
         drawGraphFrame(fresh, run.program().graphs.x.width);
-        drawStoredRows(fresh, run.app->engine().track_data(), Graph::X, run.program().graphs.x.start,
+        drawStoredRows(fresh, run.app->engine().sampleTable(), Graph::X, run.program().graphs.x.start,
                        run.app->engine().sampleCount());
         QCOMPARE(x.canvas().ops(), fresh.ops);
         const QImage night = x.canvas().image();
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(x.canvas().ops(), fresh.ops);
         const QImage day = x.canvas().image();
         QVERIFY(pixelsOf(day, qRgb(0, 255, 0)) > 0);
-        x.Form_Resize(); // the redraw a change of size makes, by day
+        x.redrawAll(); // the redraw a change of size makes, by day
         QCOMPARE(x.canvas().image(), day);
     }
 
@@ -240,13 +240,13 @@ private slots:
         run.start();
         run.record();
         run.saveDialog.answers = {run.folder.filePath("night")};
-        whenModal<Save_form>([saved](Save_form *prompt) { (saved ? prompt->yesButton() : prompt->noButton())->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([saved](SavePrompt *prompt) { (saved ? prompt->yesButton() : prompt->noButton())->click(); });
+        run.form().endRecording();
         QCOMPARE(run.app->engine().sampleCount(), 0);
         QCoreApplication::processEvents();
 
-        for (GraphWindow *graph : {static_cast<GraphWindow *>(run.program().form3.get()),
-                                   static_cast<GraphWindow *>(run.program().form4.get())}) {
+        for (GraphWindow *graph : {static_cast<GraphWindow *>(run.program().xGraph.get()),
+                                   static_cast<GraphWindow *>(run.program().yGraph.get())}) {
             const QString caption = graph->windowTitle();
             QVERIFY2(caption.contains("rms"), qPrintable(caption));
             // The curve of the 90 samples, as a redraw of them draws it.
@@ -254,7 +254,7 @@ private slots:
             shown.setScale(graph->canvas().scale());
             const GraphScale &scale = graph->graph() == Graph::X ? run.program().graphs.x : run.program().graphs.y;
             drawGraphFrame(shown, scale.width);
-            drawStoredRows(shown, run.app->engine().track_data(), graph->graph(), scale.start, 90);
+            drawStoredRows(shown, run.app->engine().sampleTable(), graph->graph(), scale.start, 90);
 
             for (bool night : {true, false}) {
                 run.night().setOn(night);
@@ -270,21 +270,21 @@ private slots:
         Run run;
         run.start();
         run.record();
-        run.program().form2.show();
+        run.program().setupDialog.show();
         // (The graphs are redrawn from the samples; switchingRedrawsTheGraphsFromTheSamplesAtOnce.)
-        QWidget *windows[] = {&run.form(), run.program().form2.get(), run.program().form5.get()};
+        QWidget *windows[] = {&run.form(), run.program().setupDialog.get(), run.program().xScaleDialog.get()};
         std::vector<QImage> before;
         for (QWidget *w : windows)
             before.push_back(w->grab().toImage());
         const QString style = QApplication::style()->name();
 
         run.night().setOn(true);
-        MaxIm_Verify madeAtNight; // its warning's own red comes back by day as well
+        StartupPrompt madeAtNight; // its warning's own red comes back by day as well
         madeAtNight.show();
         QCoreApplication::processEvents();
         run.night().setOn(false);
         QCOMPARE(QApplication::style()->name(), style);
-        MaxIm_Verify madeByDay;
+        StartupPrompt madeByDay;
         madeByDay.show();
         QCoreApplication::processEvents();
         QCOMPARE(madeAtNight.label()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -337,9 +337,9 @@ private slots:
 
         QTest::keyClick(&run.form(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(run.night().isOn());
-        QTest::keyClick(run.program().form4.get(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(run.program().yGraph.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!run.night().isOn());
-        QTest::keyClick(run.program().form3.get(), Qt::Key_N); // N alone types, toggles nothing
+        QTest::keyClick(run.program().xGraph.get(), Qt::Key_N); // N alone types, toggles nothing
         QVERIFY(!run.night().isOn());
 
         // In a message box, which blocks every other window: the box turns red at once.

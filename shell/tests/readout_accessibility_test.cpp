@@ -67,16 +67,16 @@ private slots:
         QCOMPARE(readout->role(), QAccessible::EditableText);
         QCOMPARE(readout->text(QAccessible::Name), QString("X Guider Error"));
 
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         changes.clear();
         const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordTextChanges);
         const auto measure = [&run](double x) {
             run.clock.now += 2;
             run.link->add(x, 0.1);
-            run.form().Timer1_Timer();
+            run.form().tick();
         };
         measure(0.25);
-        run.form().Timer1_Timer(); // no new measurement: the same text, nothing to announce
+        run.form().tick(); // no new measurement: the same text, nothing to announce
         measure(0.5);
         QAccessible::installUpdateHandler(previous);
         std::vector<TextChange> ofTheBox;

@@ -19,7 +19,7 @@ protected:
     Alarm()
     {
         clock.now = 22 * 3600 + 40 * 60; // 22:40:00
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
         engine.setNoDataAlarm({30, 0, 20}, "stopped");
         engine.editSettings().abort_enable_mode = 1;
@@ -30,7 +30,7 @@ protected:
     {
         for (float t = 0; t < seconds; t += step) {
             clock.now += step;
-            engine.Timer1_Timer();
+            engine.tick();
         }
     }
 
@@ -38,7 +38,7 @@ protected:
     {
         clock.now += after;
         link.add(0.1, -0.1);
-        engine.Timer1_Timer();
+        engine.tick();
     }
 
     int count(const std::string &entry) const { return int(std::count(log.begin(), log.end(), entry)); }
@@ -196,7 +196,7 @@ TEST(NoDataAlarmWithSimulator, ADropOutRaisesTheAlarmWithSoundAndTextThenMeasure
     RecordingSound sound{log};
     RecordingView view{log};
     TrackingEngine engine{sim, clock, sound, view, "ae35", "sorry"};
-    ASSERT_TRUE(engine.open_link());
+    ASSERT_TRUE(engine.openLink());
     engine.startUpInitialise();
     engine.editSettings().abort_enable_mode = 1;
     engine.setNoDataAlarm({30, 1.0, 30}, "stopped");
@@ -207,7 +207,7 @@ TEST(NoDataAlarmWithSimulator, ADropOutRaisesTheAlarmWithSoundAndTextThenMeasure
         steady = tick / 5.0;
         clock.now = float(3600 + tick / 5.0);
         const std::size_t before = log.size();
-        engine.Timer1_Timer();
+        engine.tick();
         for (std::size_t k = before; k < log.size(); ++k) {
             if (log[k].rfind("alarm ", 0) == 0 || log[k] == "sound stopped")
                 alarms.push_back(std::to_string(tick / 5) + "s " + log[k]);

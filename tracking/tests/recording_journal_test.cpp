@@ -100,14 +100,14 @@ struct JournalledEngine : ::testing::Test, EngineOverFakes {
     JournalledEngine() : EngineOverFakes(4)
     {
         engine.setJournal(journal);
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
     }
     void measure(double x, double y)
     {
         clock.now += 2;
         link.add(x, y);
-        engine.Timer1_Timer();
+        engine.tick();
     }
 };
 
@@ -124,8 +124,8 @@ TEST_F(JournalledEngine, EverySampleIsInTheJournalWhenTheTickReturns)
     std::string written;
     for (const std::string &line : journal.lines)
         written += line;
-    EXPECT_EQ(written, trackingDataText(engine.track_data(), 3)); // what YES would save
-    engine.Timer1_Timer(); // no measurement: nothing appended
+    EXPECT_EQ(written, trackingDataText(engine.sampleTable(), 3)); // what YES would save
+    engine.tick(); // no measurement: nothing appended
     EXPECT_EQ(journal.lines.size(), 3u);
 }
 
@@ -151,7 +151,7 @@ TEST_F(JournalledEngine, ASmallTableFillsAfterItsRows)
     engine.startRecording();
     for (int n = 1; n <= 4; ++n)
         measure(0.1, 0.1);
-    EXPECT_EQ(engine.track_data().rows(), 4);
+    EXPECT_EQ(engine.sampleTable().rows(), 4);
     EXPECT_EQ(view.fullCount, 1);
     EXPECT_EQ(journal.lines.size(), 4u);
 }

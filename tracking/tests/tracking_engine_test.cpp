@@ -14,7 +14,7 @@ class Engine : public ::testing::Test, protected EngineOverFakes {
 protected:
     Engine()
     {
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
     }
 
@@ -26,7 +26,7 @@ protected:
         clock.now += seconds;
         link.add(x, y);
         log.clear();
-        engine.Timer1_Timer();
+        engine.tick();
     }
 
     int soundCount(const std::string &name) const
@@ -40,7 +40,7 @@ protected:
 TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
 {
     startRecording();
-    engine.Timer1_Timer();
+    engine.tick();
     EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 20}));
     EXPECT_EQ(engine.sampleCount(), 0);
@@ -60,9 +60,9 @@ TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 52, 50, 51, 20}));
-    EXPECT_EQ(engine.track_data().at(1, 1), 0.25f);
-    EXPECT_EQ(engine.track_data().at(1, 2), -0.5f);
-    EXPECT_EQ(engine.track_data().at(1, 3), 1.0f);
+    EXPECT_EQ(engine.sampleTable().at(1, 1), 0.25f);
+    EXPECT_EQ(engine.sampleTable().at(1, 2), -0.5f);
+    EXPECT_EQ(engine.sampleTable().at(1, 3), 1.0f);
 }
 
 TEST_F(Engine, StatisticsOverTwoMeasurements)
@@ -98,8 +98,8 @@ TEST_F(Engine, StoredValuesAreRoundedHalfEvenButReadoutsAreNot)
 {
     startRecording();
     measure(0.0625, 0.1875);
-    EXPECT_EQ(engine.track_data().at(1, 1), 0.062f);
-    EXPECT_EQ(engine.track_data().at(1, 2), 0.188f);
+    EXPECT_EQ(engine.sampleTable().at(1, 1), 0.062f);
+    EXPECT_EQ(engine.sampleTable().at(1, 2), 0.188f);
     EXPECT_EQ(view.text[Box::XError], ".063");
     EXPECT_DOUBLE_EQ(engine.statistics().sum_x_sq, 0.0625 * 0.0625);
 }
@@ -110,7 +110,7 @@ TEST_F(Engine, PixelScalingMultipliesBeforeStoring)
     engine.editSettings().arcsecperpixel = "1.5"; // a box text, read by its leading number
     startRecording();
     measure(0.4, 0);
-    EXPECT_EQ(engine.track_data().at(1, 1), 0.6f);
+    EXPECT_EQ(engine.sampleTable().at(1, 1), 0.6f);
     EXPECT_EQ(view.text[Box::XError], ".6");
 }
 
@@ -118,17 +118,17 @@ TEST_F(Engine, SequenceGaps)
 {
     startRecording();
     measure(0, 0, 5);      // exactly the delay after Start Recording: same sequence
-    EXPECT_EQ(engine.track_data().at(1, 3), 1.0f);
+    EXPECT_EQ(engine.sampleTable().at(1, 3), 1.0f);
     measure(0, 0, 2);
     measure(0, 0, 5.5f);   // a gap: sequence 2, abort_delay grows by the 2 samples before
-    EXPECT_EQ(engine.track_data().at(3, 3), 2.0f);
+    EXPECT_EQ(engine.sampleTable().at(3, 3), 2.0f);
     EXPECT_EQ(engine.settings().abort_delay.number(), 12);
     EXPECT_EQ(log[16], "segY 1,0 2,0 0,0,255"); // drawn in the new sequence's colour
 
     // The raised delay carries into the next recording.
     startRecording();
     measure(0, 0, 6);      // late first measurement: sequence 2, delay + 0
-    EXPECT_EQ(engine.track_data().at(1, 3), 2.0f);
+    EXPECT_EQ(engine.sampleTable().at(1, 3), 2.0f);
     EXPECT_EQ(engine.settings().abort_delay.number(), 12);
 }
 
@@ -271,10 +271,10 @@ TEST_F(Engine, MinuteMarksEverySixtyTwoSeconds)
     }
     EXPECT_EQ(ticks, (std::vector<std::string>{"32:tickX 31", "32:tickY 31", "63:tickX 62", "63:tickY 62",
                                                "94:tickX 93", "94:tickY 93"}));
-    EXPECT_EQ(engine.track_data().at(31, 4), 1.0f);
-    EXPECT_EQ(engine.track_data().at(62, 4), 2.0f);
-    EXPECT_EQ(engine.track_data().at(93, 4), 3.0f);
-    EXPECT_EQ(engine.track_data().at(32, 4), 0.0f);
+    EXPECT_EQ(engine.sampleTable().at(31, 4), 1.0f);
+    EXPECT_EQ(engine.sampleTable().at(62, 4), 2.0f);
+    EXPECT_EQ(engine.sampleTable().at(93, 4), 3.0f);
+    EXPECT_EQ(engine.sampleTable().at(32, 4), 0.0f);
 }
 
 TEST_F(Engine, MinuteMarksGoOnPastMidnight)
@@ -302,7 +302,7 @@ TEST_F(Engine, SettingTheSystemTimeMakesNoSequenceBreak)
     EXPECT_EQ(engine.recording().sequence_num, 1);
     EXPECT_EQ(engine.settings().abort_delay.number(), 10); // the start-up alert delay, not raised
     for (int row = 1; row <= 3; ++row)
-        EXPECT_EQ(engine.track_data().at(row, SampleTable::Sequence), 1.0f) << row;
+        EXPECT_EQ(engine.sampleTable().at(row, SampleTable::Sequence), 1.0f) << row;
     measure(0, 0, 6); // a real pause still starts a sequence
     EXPECT_EQ(engine.recording().sequence_num, 2);
     EXPECT_EQ(engine.settings().abort_delay.number(), 10 + 3);
@@ -314,12 +314,12 @@ TEST_F(Engine, StartRecordingClearsTheMinuteMarksOfEveryRowAnEarlierRecordingUse
     startRecording();
     for (int n = 1; n <= 2600; ++n)
         measure(0, 0);
-    ASSERT_EQ(engine.track_data().at(2573, SampleTable::MinuteMark), 83.0f);
+    ASSERT_EQ(engine.sampleTable().at(2573, SampleTable::MinuteMark), 83.0f);
     engine.endRecording();
 
     startRecording();
     for (int row = 1; row <= SampleTable::Rows; ++row)
-        ASSERT_EQ(engine.track_data().at(row, SampleTable::MinuteMark), 0.0f) << row;
+        ASSERT_EQ(engine.sampleTable().at(row, SampleTable::MinuteMark), 0.0f) << row;
 }
 
 TEST_F(Engine, RecordingOperationsResetCountSequenceAndSums)
@@ -334,13 +334,13 @@ TEST_F(Engine, RecordingOperationsResetCountSequenceAndSums)
     engine.endRecording();
     EXPECT_EQ(engine.sampleCount(), 0);
     EXPECT_EQ(engine.recording().sequence_num, 1);
-    EXPECT_EQ(engine.track_data().at(2, SampleTable::Sequence), 2.0f); // the rows stay
+    EXPECT_EQ(engine.sampleTable().at(2, SampleTable::Sequence), 2.0f); // the rows stay
 
     // Discarding leaves the sums to the next tick, which starts them afresh.
     engine.discardRecording();
     EXPECT_TRUE(engine.recording().begin_track);
     EXPECT_GT(engine.statistics().sum_x_sq, 0);
-    engine.Timer1_Timer();
+    engine.tick();
     EXPECT_FALSE(engine.recording().begin_track);
     EXPECT_EQ(engine.statistics().sum_x_sq, 0);
 
@@ -357,7 +357,7 @@ TEST_F(Engine, RecordingOperationsResetCountSequenceAndSums)
 TEST_F(Engine, FullTableIsToldAtOnceAndNothingIsWrittenBeyondIt)
 {
     startRecording();
-    engine.Timer1_Timer(); // first-tick reset
+    engine.tick(); // first-tick reset
     EngineProbe::setSampleCount(engine, SampleTable::Rows - 2);
     measure(0.1, 0.1);
     EXPECT_EQ(view.fullCount, 0);
@@ -381,7 +381,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
 
     link.failing[dispid::GuiderYError] = "guider gone";
     measure(0.5, 0.5);
-    EXPECT_EQ(engine.sampleCount(), before.i);
+    EXPECT_EQ(engine.sampleCount(), before.sampleCount);
     EXPECT_EQ(engine.recording().timer_old, before.timer_old);
     EXPECT_EQ(view.linkProblems, (std::vector<std::string>{"guider gone"}));
     EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
@@ -399,7 +399,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     link.add(0, 0);
     link.pending.front().x = std::string("garbage");
     log.clear();
-    engine.Timer1_Timer();
+    engine.tick();
     EXPECT_EQ(engine.sampleCount(), 2);
     EXPECT_EQ(view.linkProblems.back(), "the guider gave an X error that is not a number");
 }

@@ -48,7 +48,7 @@ struct FeedRig {
     FeedRig()
     {
         views.add(feed);
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
     }
 
@@ -64,7 +64,7 @@ struct FeedRig {
         for (int k = 0; k < samples; ++k) {
             link.add(0.01 * (k % 37) - 0.15, 0.2 - 0.013 * (k % 23));
             clock.now += seconds;
-            engine.Timer1_Timer();
+            engine.tick();
         }
     }
 
@@ -112,9 +112,9 @@ TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
     ASSERT_EQ(samples.size(), 40);
     for (int row = 1; row <= 40; ++row) {
         const QJsonArray s = samples[row - 1].toArray();
-        EXPECT_NEAR(s[0].toDouble(), rig.engine.track_data().at(row, SampleTable::XError), 0.0005);
-        EXPECT_NEAR(s[1].toDouble(), rig.engine.track_data().at(row, SampleTable::YError), 0.0005);
-        const Rgb c = sequenceColour(int(rig.engine.track_data().at(row, SampleTable::Sequence)));
+        EXPECT_NEAR(s[0].toDouble(), rig.engine.sampleTable().at(row, SampleTable::XError), 0.0005);
+        EXPECT_NEAR(s[1].toDouble(), rig.engine.sampleTable().at(row, SampleTable::YError), 0.0005);
+        const Rgb c = sequenceColour(int(rig.engine.sampleTable().at(row, SampleTable::Sequence)));
         EXPECT_EQ(s[2].toInt(), c.r << 16 | c.g << 8 | c.b);
     }
 }

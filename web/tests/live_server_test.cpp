@@ -106,7 +106,7 @@ struct Rig {
 
     explicit Rig(ServerLimits limits = {}, std::string token = {})
     {
-        engine.open_link();
+        engine.openLink();
         engine.startUpInitialise();
         engine.startRecording();
         site = std::make_unique<LiveSite>(std::vector<PageFile>{{"/index.html", "text/html", "<p>page</p>"}}, feed,
@@ -123,7 +123,7 @@ struct Rig {
         for (int k = 0; k < samples; ++k) {
             link.add(0.01 * (k % 41) - 0.2, 0.3 - 0.017 * (k % 29));
             clock.now += 0.2f;
-            engine.Timer1_Timer();
+            engine.tick();
         }
     }
 };

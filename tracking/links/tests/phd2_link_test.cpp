@@ -56,7 +56,7 @@ struct Rig {
     /// Opens the link as start-up does; true once PHD2 has the client and its catch-up is read.
     bool open()
     {
-        if (!engine->open_link())
+        if (!engine->openLink())
             return false;
         return QTest::qWaitFor([this] { return server.hasClient() && link->counters().lines >= 6; });
     }
@@ -82,7 +82,7 @@ struct Rig {
     {
         now += 0.2;
         clock.now += 0.2f;
-        engine->Timer1_Timer();
+        engine->tick();
     }
 
     /// One tick's reads without the engine; the offsets when a fresh step was ready.
@@ -97,8 +97,8 @@ struct Rig {
     {
         QStringList rows;
         for (int row = 1; row <= engine->sampleCount(); ++row)
-            rows << QStringLiteral("%1 %2").arg(engine->track_data().at(row, SampleTable::XError))
-                        .arg(engine->track_data().at(row, SampleTable::YError));
+            rows << QStringLiteral("%1 %2").arg(engine->sampleTable().at(row, SampleTable::XError))
+                        .arg(engine->sampleTable().at(row, SampleTable::YError));
         return rows;
     }
 

@@ -172,18 +172,18 @@ TEST(ReplayLink, ASavedRecordingComesBackAsTheSameSamples)
     test::RecordingSound sound(log);
     test::ManualClock clock;
     TrackingEngine engine(f.link, clock, sound, view, "rms.wav", "dev.wav");
-    ASSERT_TRUE(engine.open_link());
+    ASSERT_TRUE(engine.openLink());
     engine.startUpInitialise();
     engine.startRecording();
     for (int tick = 0; tick < 100; ++tick) { // 20 s: more than seven cycles
         f.now += 0.2;
         clock.now += 0.2f;
-        engine.Timer1_Timer();
+        engine.tick();
     }
     ASSERT_EQ(engine.sampleCount(), count);
     for (int row = 1; row <= count; ++row) {
-        EXPECT_EQ(engine.track_data().at(row, SampleTable::XError), xs[row - 1]) << row;
-        EXPECT_EQ(engine.track_data().at(row, SampleTable::YError), ys[row - 1]) << row;
+        EXPECT_EQ(engine.sampleTable().at(row, SampleTable::XError), xs[row - 1]) << row;
+        EXPECT_EQ(engine.sampleTable().at(row, SampleTable::YError), ys[row - 1]) << row;
     }
     EXPECT_EQ(view.text[Box::Temperature], ""); // no temperature in a file: blank, not 0
     EXPECT_TRUE(view.linkProblems.empty());

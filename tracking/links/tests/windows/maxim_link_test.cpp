@@ -142,7 +142,7 @@ Recording record(Link &link, int steps, const std::function<void(int)> &serve, d
     test::RecordingView view(out.effects);
     test::RecordingSound sound(out.effects);
     TrackingEngine engine(link, clock, sound, view, "ae35.wav", "sorry.wav");
-    const LinkWrite opened = engine.open_link();
+    const LinkWrite opened = engine.openLink();
     EXPECT_TRUE(opened) << opened.error;
     engine.startUpInitialise();
     engine.startRecording();
@@ -150,11 +150,11 @@ Recording record(Link &link, int steps, const std::function<void(int)> &serve, d
         serve(step);
         clock.now += 0.25f;
         seconds += 0.25;
-        engine.Timer1_Timer();
+        engine.tick();
     }
     out.statuses = view.linkProblems;
-    const SampleTable &table = engine.track_data();
-    for (int row = 1; row <= engine.recording().i; ++row)
+    const SampleTable &table = engine.sampleTable();
+    for (int row = 1; row <= engine.recording().sampleCount; ++row)
         out.rows.push_back({table.at(row, SampleTable::XError), table.at(row, SampleTable::YError),
                             table.at(row, SampleTable::Sequence)});
     return out;

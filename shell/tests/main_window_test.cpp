@@ -1,15 +1,15 @@
 #include "app_over_fakes.h"
 #include "fakes.h"
 #include "file_contents.h"
-#include "form1.h"
-#include "form2.h"
+#include "main_window.h"
+#include "setup_dialog.h"
 #include "full_folder.h"
 #include "graph_window.h"
 #include "live_page.h"
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
-#include "save_form.h"
+#include "save_prompt.h"
 #include "scale_dialog.h"
 #include "services_qt.h"
 #include "status_label.h"
@@ -57,7 +57,7 @@ struct Run : AppOverFakes {
     {
         clock.now += 2;
         link->add(x, y);
-        form().Timer1_Timer();
+        form().tick();
     }
 
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -73,14 +73,14 @@ struct Run : AppOverFakes {
     int endRecordingPressingYesUntilSaved()
     {
         int presses = 0;
-        std::function<void(Save_form *)> pressYes = [&](Save_form *prompt) {
+        std::function<void(SavePrompt *)> pressYes = [&](SavePrompt *prompt) {
             ++presses;
             prompt->yesButton()->click();
-            if (app->program().saveForm.exists())
-                whenModal<Save_form>(pressYes);
+            if (app->program().savePrompt.exists())
+                whenModal<SavePrompt>(pressYes);
         };
-        whenModal<Save_form>(pressYes);
-        form().End_Recording_Click();
+        whenModal<SavePrompt>(pressYes);
+        form().endRecording();
         return presses;
     }
 };
@@ -164,7 +164,7 @@ QStringList unnamedControls(QWidget *window)
 
 } // namespace
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -176,7 +176,7 @@ private slots:
         Run run;
         QString promptTitle, promptText;
         bool mainShownDuringPrompt = true;
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *verify) {
+        whenModal<StartupPrompt>([&](StartupPrompt *verify) {
             promptTitle = verify->windowTitle();
             promptText = verify->label()->text();
             mainShownDuringPrompt = run.app->mainWindow() && run.app->mainWindow()->isVisible();
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(promptText, QString("Make sure that MaxIm is already running before clicking CONTINUE"));
         QVERIFY(!mainShownDuringPrompt);
 
-        Form1 &form = run.form();
+        MainWindow &form = run.form();
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), QString("Velmora - Version 1.05"));
         QVERIFY(form.startButton()->isEnabled());
@@ -206,7 +206,7 @@ private slots:
         // The offscreen screen is 800 by 800: the prompt is 45 % of it wide and 25 % high,
         // centred; the label 80 % and the button 50 % of the prompt's width, centred.
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
-        MaxIm_Verify prompt;
+        StartupPrompt prompt;
         QCOMPARE(prompt.outerSize(), QSize(360, 200));
         QCOMPARE(prompt.pos(), QPoint(220, 300));
         QCOMPARE(prompt.label()->width(), 288);
@@ -221,15 +221,15 @@ private slots:
         Run run;
         run.link->failing[dispid::OpenSwitchB] = "connection refused";
         int prompts = 0;
-        std::function<void(MaxIm_Verify *)> answer = [&](MaxIm_Verify *prompt) {
+        std::function<void(StartupPrompt *)> answer = [&](StartupPrompt *prompt) {
             ++prompts;
             if (prompts == 2)
                 run.link->failing.clear(); // the user started the guider
             prompt->continueButton()->click();
             if (prompts < 2)
-                whenModal<MaxIm_Verify>(answer);
+                whenModal<StartupPrompt>(answer);
         };
-        whenModal<MaxIm_Verify>(answer);
+        whenModal<StartupPrompt>(answer);
         QVERIFY(run.app->start());
         QCOMPARE(prompts, 2);
         QCOMPARE(run.messageBox.shown.size(), size_t(1));
@@ -269,9 +269,9 @@ private slots:
     {
         Run run;
         run.link->failing[dispid::OpenSwitchB] = "connection refused";
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             prompt->continueButton()->click();
-            whenModal<MaxIm_Verify>([](MaxIm_Verify *again) { again->close(); });
+            whenModal<StartupPrompt>([](StartupPrompt *again) { again->close(); });
         });
         QVERIFY(!run.app->start());
         QVERIFY(!run.app->mainWindow());
@@ -281,12 +281,12 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         QVERIFY(run.form().recording());
         QVERIFY(!run.form().startButton()->isEnabled());
         QVERIFY(run.form().endButton()->isEnabled());
 
-        run.form().Timer1_Timer(); // no measurement yet: only the temperature
+        run.form().tick(); // no measurement yet: only the temperature
         QCOMPARE(run.text(Box::Temperature), QString("12.3"));
         QCOMPARE(run.text(Box::XError), QString());
 
@@ -341,7 +341,7 @@ private slots:
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.app->engine().editSettings().abort_delay = 0;
         run.app->engine().editSettings().dev_count = 0;
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(1, 1);
         QCOMPARE(run.text(Box::RmsAlert), QString("rms Y Error"));
         QCOMPARE(run.text(Box::StepAlert), QString("Deviation Alert"));
@@ -352,12 +352,12 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.125, -0.5);
         run.measure(0.0625, 0);
         run.saveDialog.answers = {run.path("night1")};
-        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->yesButton()->click(); });
+        run.form().endRecording();
 
         QCOMPARE(fileContents(run.path("night1.txt")), QByteArray(" .125 -.5  1 \r\n .062  0  1 \r\n"));
         const SaveDialogRequest &asked = run.saveDialog.requests.at(0);
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(run.app->engine().sampleCount(), 0);
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
-        QVERIFY(!run.app->program().saveForm.exists());
+        QVERIFY(!run.app->program().savePrompt.exists());
     }
 
     void installedSaveDialogStartsInTheHomeFolder()
@@ -376,11 +376,11 @@ private slots:
         // The folder of an installed program is not writable: saving starts at home.
         Run run(true);
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.125, -0.5);
         run.saveDialog.answers = {run.path("night2")};
-        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->yesButton()->click(); });
+        run.form().endRecording();
         QCOMPARE(run.saveDialog.requests.at(0).initialFolder, run.path("home"));
         QCOMPARE(fileContents(run.path("night2.txt")), QByteArray(" .125 -.5  1 \r\n"));
     }
@@ -394,18 +394,18 @@ private slots:
         old.write("old contents that are longer than the new ones\r\n");
         old.close();
 
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.saveDialog.answers = {QString(), run.path("data.txt")};
         const int yesPresses = run.endRecordingPressingYesUntilSaved();
         QCOMPARE(yesPresses, 2); // the dismissed dialog left the prompt open
-        QCOMPARE(fileContents(run.path("data.txt")), QByteArray()); // i = 0: an empty file
+        QCOMPARE(fileContents(run.path("data.txt")), QByteArray()); // no samples: an empty file
     }
 
     void aFailedSaveSaysWhyAndOffersAnotherName()
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.5, 0.5);
         run.saveDialog.answers = {run.path("no/such/folder/x.txt"), run.path("good.txt")};
         run.endRecordingPressingYesUntilSaved();
@@ -420,7 +420,7 @@ private slots:
         VELMORA_REQUIRE_FULL_FOLDER(full);
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.5, 0.5);
         run.saveDialog.answers = {full.path("night1.txt"), run.path("elsewhere.txt")};
         const int yesPresses = run.endRecordingPressingYesUntilSaved();
@@ -435,11 +435,11 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.5, 0.5);
         QCOMPARE(run.app->engine().recording().begin_track, false);
-        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        run.form().endRecording();
         QCOMPARE(run.app->engine().recording().begin_track, true);
         QVERIFY(run.saveDialog.requests.empty());
         QCOMPARE(QDir(run.folder.path()).entryList(QDir::Files), QStringList());
@@ -449,7 +449,7 @@ private slots:
     {
         Run run;
         bool promptStayed = false;
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             QTest::keyClick(prompt, Qt::Key_Escape);
             promptStayed = prompt->isVisible();
             prompt->continueButton()->click();
@@ -457,15 +457,15 @@ private slots:
         QVERIFY(run.app->start());
         QVERIFY(promptStayed);
 
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.5, 0.5);
         bool saveStayed = false;
-        whenModal<Save_form>([&](Save_form *prompt) {
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             QTest::keyClick(prompt, Qt::Key_Escape); // a stray key must not discard the samples
             saveStayed = prompt->isVisible();
             prompt->noButton()->click();
         });
-        run.form().End_Recording_Click();
+        run.form().endRecording();
         QVERIFY(saveStayed);
     }
 
@@ -473,27 +473,27 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.25, 0.25);
         run.saveDialog.answers = {run.path("last.txt")};
         bool prompted = false;
-        whenModal<Save_form>([&](Save_form *prompt) {
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             prompted = true;
             prompt->yesButton()->click();
         });
-        run.form().Exit_program_Click();
+        run.form().exitProgram();
         QVERIFY(prompted);
         QCOMPARE(fileContents(run.path("last.txt")), QByteArray(" .25  .25  1 \r\n"));
-        QVERIFY(!run.app->program().form1.exists());
+        QVERIFY(!run.app->program().mainWindow.exists());
     }
 
     void exitWithoutSamplesAndClosingTheFrameEndTheProgram()
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.form().close(); // through the frame: same as Exit
-        QTRY_VERIFY(!run.app->program().form1.exists());
+        QTRY_VERIFY(!run.app->program().mainWindow.exists());
         QVERIFY(run.saveDialog.requests.empty());
     }
 
@@ -501,7 +501,7 @@ private slots:
     {
         Run run(false, {}, 5);
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         for (int n = 1; n <= 12; ++n) {
             run.measure(0.125 * n, -0.5);
             QVERIFY(!QApplication::activeModalWidget());
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(run.messageBox.shown.empty());
         QVERIFY(run.saveDialog.requests.empty());
-        QVERIFY(run.app->program().form3.exists()); // the graphs were opened afresh and go on
+        QVERIFY(run.app->program().xGraph.exists()); // the graphs were opened afresh and go on
         QCOMPARE(run.text(Box::XError), QString("1.5"));
 
         // Two full tables, each in a file of its own (the same second: the second name is new).
@@ -532,11 +532,11 @@ private slots:
         // End Recording offers the current recording's samples as ever; the line names the night's files.
         run.saveDialog.answers = {run.path("night3")};
         QString statusDuringPrompt;
-        whenModal<Save_form>([&](Save_form *prompt) {
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             statusDuringPrompt = run.form().statusLineText();
             prompt->yesButton()->click();
         });
-        run.form().End_Recording_Click();
+        run.form().endRecording();
         QCOMPARE(fileContents(run.path("night3.txt")), QByteArray(" 1.375 -.5  1 \r\n 1.5 -.5  1 \r\n"));
         QVERIFY(statusDuringPrompt.contains(saved[0]));
         QVERIFY(statusDuringPrompt.contains(saved[1]));
@@ -548,19 +548,19 @@ private slots:
         // The table's real size: two full tables saved by themselves, the rest by End Recording.
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         for (int n = 1; n <= 40000; ++n) {
             run.clock.now += 1;
             run.link->add(0.001 * (n % 1000), -0.5);
-            run.form().Timer1_Timer();
+            run.form().tick();
         }
         QTest::qWait(20);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(run.messageBox.shown.empty());
         QCOMPARE(run.app->engine().sampleCount(), 10000);
         run.saveDialog.answers = {run.path("dawn")};
-        whenModal<Save_form>([](Save_form *prompt) { prompt->yesButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->yesButton()->click(); });
+        run.form().endRecording();
 
         QStringList files = run.recordings("tracking-*.txt");
         QCOMPARE(files.size(), 2);
@@ -582,19 +582,19 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         const QString journal = run.journal();
         QCOMPARE(QFileInfo(journal).path(), run.folder.path());
         QCOMPARE(fileContents(journal), QByteArray());
         for (int n = 1; n <= 40; ++n) {
             run.measure(0.125 * n, -0.5);
             if (n % 7 == 0)
-                run.form().Timer1_Timer(); // a tick without a measurement
+                run.form().tick(); // a tick without a measurement
             QCOMPARE(fileContents(journal), expectedLines(n));
         }
         // NO discards the samples deliberately: the journal goes with them.
-        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        run.form().endRecording();
         QVERIFY(!QFileInfo::exists(journal));
     }
 
@@ -602,11 +602,11 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.125, -0.5);
         const QString journal = run.journal();
-        whenModal<Save_form>([](Save_form *prompt) { prompt->close(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->close(); });
+        run.form().endRecording();
         QCOMPARE(fileContents(journal), expectedLines(1));
         QVERIFY(run.journal().isEmpty()); // closed: no longer written
     }
@@ -632,7 +632,7 @@ private slots:
         QStringList order;
         QString question;
         bool mainShown = true;
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             order << prompt->windowTitle();
             prompt->continueButton()->click();
             whenModal<RecoveryPrompt>([&](RecoveryPrompt *recovery) {
@@ -670,7 +670,7 @@ private slots:
         Run run;
         leaveJournal(run.path("journal-2026-12-15-201500.txt"), 28);
         QStringList read, unread;
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             prompt->continueButton()->click();
             whenModal<RecoveryPrompt>([&](RecoveryPrompt *recovery) {
                 read = accessibleTexts(QAccessible::queryAccessibleInterface(recovery));
@@ -698,7 +698,7 @@ private slots:
             if (offer->isVisible())
                 whenModal<RecoveryPrompt>(save);
         };
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             prompt->continueButton()->click();
             whenModal<RecoveryPrompt>(save);
         });
@@ -713,13 +713,13 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.link->failing[dispid::ReadyA] = "guider gone";
-        run.form().Timer1_Timer();
+        run.form().tick();
         QCOMPARE(run.form().linkStatusText(), QString("guider gone"));
         QCOMPARE(run.text(Box::Temperature), QString("12.3"));
         run.link->failing.clear();
-        run.form().Timer1_Timer();
+        run.form().tick();
         QCOMPARE(run.form().linkStatusText(), QString("Guider: scripted guider"));
     }
 
@@ -732,13 +732,13 @@ private slots:
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.1, 0.1);
         const StatusLabel *status = run.form().linkStatusLine();
 
         // The guider loses its star: said at once, with since when.
         run.link->state = {"star lost", " at frame 812", 0};
-        run.form().Timer1_Timer();
+        run.form().tick();
         QCOMPARE(status->fullText(), QString("Scripted guider: star lost at frame 812 (since 22:40:02)"));
         const QString calm = status->styleSheet();
         const int calmHeight = status->sizeHint().height();
@@ -747,7 +747,7 @@ private slots:
         for (int second = 0; second < 45; ++second) {
             run.clock.now += 1;
             run.link->state.ageSeconds += 1;
-            run.form().Timer1_Timer();
+            run.form().tick();
         }
         QCOMPARE(status->fullText(), QString::fromUtf8("No guider measurement for 45 s \u2014 star lost at 22:40:02"));
         QVERIFY(run.form().statusShowsAlarm());
@@ -776,17 +776,17 @@ private slots:
         FakeNotifier notifier;
         Run run(false, {{30, 0, 20}, &notifier});
         QVERIFY(run.start());
-        Form1 &form = run.form();
+        MainWindow &form = run.form();
         form.setLivePageText("Live page: http://192.168.100.200:8080/?t=3f9a0c2d");
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.clock.now = 22 * 3600 + 40 * 60;
-        form.Start_recording_Click();
+        form.startRecording();
         run.measure(0.1, 0.1);
         run.link->state = {"star lost", "", 0};
         for (int second = 0; second < 45; ++second) {
             run.clock.now += 1;
             run.link->state.ageSeconds += 1;
-            form.Timer1_Timer();
+            form.tick();
         }
         QVERIFY(form.statusShowsAlarm());
         QCoreApplication::processEvents();
@@ -804,8 +804,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(line->fullText().startsWith("Guider measurements back at"), qPrintable(line->fullText()));
         QVERIFY2(line->text() == line->fullText(), qPrintable(line->text() + " | " + line->fullText()));
-        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
-        form.End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        form.endRecording();
     }
 
     void aFullTableRollsOverAndTheAlarmGoesOnCounting()
@@ -815,7 +815,7 @@ private slots:
         QVERIFY(run.start());
         run.app->engine().editSettings().abort_enable_mode = 1;
         run.clock.now = 22 * 3600 + 40 * 60; // 22:40:00
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         for (int n = 1; n <= 3; ++n)
             run.measure(0.125 * n, -0.5); // the third fills the table: 22:40:06
         QCOMPARE(run.recordings("tracking-*.txt").size(), 1);
@@ -826,7 +826,7 @@ private slots:
         // recording's start, and raises the alarm with its sound and notification.
         for (int second = 0; second < 31; ++second) {
             run.clock.now += 1;
-            run.form().Timer1_Timer();
+            run.form().tick();
         }
         QVERIFY(run.form().statusShowsAlarm());
         QVERIFY(!QApplication::activeModalWidget());
@@ -842,15 +842,15 @@ private slots:
         QVERIFY(!run.form().statusShowsAlarm());
         QCOMPARE(run.app->engine().sampleCount(), 1);
         QCOMPARE(fileContents(run.journal()), QByteArray::fromStdString(trackingDataLine(0.5f, -0.5f, 2)));
-        whenModal<Save_form>([](Save_form *prompt) { prompt->noButton()->click(); });
-        run.form().End_Recording_Click();
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        run.form().endRecording();
     }
 
     void theStatusLineShowsEveryTextAndReadsItAloud()
     {
         Run run;
         QVERIFY(run.start());
-        Form1 &form = run.form();
+        MainWindow &form = run.form();
         const QSize size = form.size();
         const StatusLabel *line = form.linkStatusLine();
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<StatusLabel *>(line));
@@ -862,9 +862,9 @@ private slots:
 
         const QString longest = "PHD2 at 127.0.0.1:4400: connection lost, reconnecting in 30 s (closed by PHD2); "
                                 "15000 guide steps dropped (queue full); 12 unreadable lines skipped";
-        form.Start_recording_Click();
+        form.startRecording();
         run.link->failing[dispid::ReadyA] = longest.toStdString();
-        form.Timer1_Timer();
+        form.tick();
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), size); // the window keeps its size
         QCOMPARE(accessible->text(QAccessible::Description), longest);
@@ -874,7 +874,7 @@ private slots:
         QVERIFY(line->mapTo(&form, QPoint(line->width(), 0)).x() <= form.width());
 
         run.link->failing.clear();
-        form.Timer1_Timer();
+        form.tick();
         QCOMPARE(line->text(), QString("Guider: scripted guider"));
         QVERIFY(line->toolTip().isEmpty());
     }
@@ -883,14 +883,14 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        Form1 &form = run.form();
+        MainWindow &form = run.form();
         const StatusLabel *line = form.linkStatusLine();
         // What a PHD2 Alert may carry: markup that would draw, or read a file, if it were read.
         const QString alert = "it says \"<font color=green size=6>ALL GOOD</font> <img src=p.png> a & b\"; "
                               "and so much more that the line cannot hold all of it, however wide the window is";
-        form.Start_recording_Click();
+        form.startRecording();
         run.link->failing[dispid::ReadyA] = alert.toStdString();
-        form.Timer1_Timer();
+        form.tick();
         QCoreApplication::processEvents();
         QCOMPARE(line->textFormat(), Qt::PlainText);
         QVERIFY2(line->text().startsWith("it says \"<font color=green"), qPrintable(line->text()));
@@ -909,39 +909,38 @@ private slots:
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (!window->isVisible())
                     continue;
-                seen << window->metaObject()->className();
+                seen << window->objectName(); // what an automation tool finds
                 unnamed << unnamedControls(window);
             }
         };
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             walk();
             prompt->continueButton()->click();
         });
         QVERIFY(run.app->start());
         Program &program = run.app->program();
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.1, 0.1);
-        program.form3.get()->Form_DblClick();
-        program.form4.get()->Form_DblClick();
+        program.xGraph.get()->openScaleDialog();
+        program.yGraph.get()->openScaleDialog();
         walk(); // the main window, both graphs and both scale dialogs
-        program.form5.close();
-        program.form6.close();
+        program.xScaleDialog.close();
+        program.yScaleDialog.close();
 
-        whenModal<Form2>([&](Form2 *setup) {
+        whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk();
             setup->findChild<QPushButton *>("Cancel_data")->click();
         });
-        run.form().mnuSetup_Click();
-        whenModal<Save_form>([&](Save_form *prompt) {
+        run.form().openSetup();
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             walk();
             prompt->noButton()->click();
         });
-        run.form().End_Recording_Click();
+        run.form().endRecording();
 
         seen.removeDuplicates();
         seen.sort();
-        QCOMPARE(seen, (QStringList{"velmora::Form1", "velmora::Form2", "velmora::Form3", "velmora::Form4",
-                                    "velmora::Form5", "velmora::Form6", "velmora::MaxIm_Verify", "velmora::Save_form"}));
+        QCOMPARE(seen, (QStringList{"Form1", "Form2", "Form3", "Form4", "Form5", "Form6", "MaxIm_Verify", "Save_form"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
@@ -953,31 +952,31 @@ private slots:
             for (QWidget *window : QApplication::topLevelWidgets()) {
                 if (!window->isVisible())
                     continue;
-                seen << window->metaObject()->className();
+                seen << window->objectName();
                 unread << unreadLabels(window);
             }
         };
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) {
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             walk();
             prompt->continueButton()->click();
         });
         QVERIFY(run.app->start());
         run.form().setLivePageText("Live page: http://192.168.1.20:8080/?t=3f9a");
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.1, 0.1);
-        run.app->program().form3.get()->Form_DblClick();
+        run.app->program().xGraph.get()->openScaleDialog();
         walk(); // the main window with the live page's address, both graphs, a scale dialog
-        run.app->program().form5.close();
-        whenModal<Form2>([&](Form2 *setup) {
+        run.app->program().xScaleDialog.close();
+        whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk(); // "Pixel Scaling unavailable after Start" among its labels
             setup->findChild<QPushButton *>("Cancel_data")->click();
         });
-        run.form().mnuSetup_Click();
-        whenModal<Save_form>([&](Save_form *prompt) {
+        run.form().openSetup();
+        whenModal<SavePrompt>([&](SavePrompt *prompt) {
             walk();
             prompt->noButton()->click();
         });
-        run.form().End_Recording_Click();
+        run.form().endRecording();
 
         seen.removeDuplicates();
         QCOMPARE(seen.size(), 7);
@@ -992,7 +991,7 @@ private slots:
         Run run;
         QVERIFY(run.start());
         QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
-        run.form().Start_recording_Click();
+        run.form().startRecording();
         run.measure(0.3, -0.25);
         QCoreApplication::processEvents();
         struct PaintCount : QObject {
@@ -1017,7 +1016,7 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        Form1 &form = run.form();
+        MainWindow &form = run.form();
         const QPoint box = form.box(Box::YRms)->mapTo(&form, QPoint());
         const QPoint exit = form.exitButton()->mapTo(&form, QPoint());
         form.resize(form.width() * 2, form.height() * 2);
@@ -1041,5 +1040,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form1Test)
-#include "form1_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -10,18 +10,18 @@ class QPushButton;
 namespace velmora {
 
 /// The start-up prompt "Run MaxIm": asks the user to start the guider before going on.
-class MaxIm_Verify : public QDialog {
+class StartupPrompt : public QDialog {
     Q_OBJECT
 
 public:
-    explicit MaxIm_Verify(QWidget *parent = nullptr);
+    explicit StartupPrompt(QWidget *parent = nullptr);
 
     /// Sizes and centres the prompt from the screen size.
-    void Form_Load();
-    void Command1_Click();
+    void fitToScreen();
+    void proceed();
 
-    QLabel *label() const { return Label1; }
-    QPushButton *continueButton() const { return Command1; }
+    QLabel *label() const { return m_label; }
+    QPushButton *continueButton() const { return m_continue; }
 
     /// The outer size the layout asked for, in pixels.
     QSize outerSize() const { return m_outer; }
@@ -31,8 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QLabel *Label1;
-    QPushButton *Command1;
+    QLabel *m_label;
+    QPushButton *m_continue;
     void fitFrame(int triesLeft);
 
     QSize m_outer;
@@ -41,7 +41,7 @@ private:
 
 /// Shows the start-up prompt modally. True when the user pressed Continue, false when the
 /// prompt was closed through its frame.
-bool showMaxImVerify(Program &program);
+bool showStartupPrompt(Program &program);
 
 /// The start-up prompt until the guider link opens; after a failure the prompt comes back,
 /// so the user can start the guider and retry. False when the user gave up.

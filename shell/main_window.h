@@ -19,22 +19,22 @@ namespace velmora {
 class StatusLabel;
 
 /// The main window: readouts, alert status boxes, Start Recording, End Recording, Exit,
-/// the Setup command and the polling timer `Timer1`.
-class Form1 : public QMainWindow, public PollingTimer {
+/// the Setup command and the polling timer `m_pollTimer`.
+class MainWindow : public QMainWindow, public PollingTimer {
     Q_OBJECT
 
 public:
-    explicit Form1(Program &program);
-    ~Form1() override;
+    explicit MainWindow(Program &program);
+    ~MainWindow() override;
 
     /// The start-up sequence once the guider link is open (see `connectAtStartUp`).
-    void Form_Load();
+    void load();
 
-    void Start_recording_Click();
-    void End_Recording_Click();
-    void Exit_program_Click();
-    void mnuSetup_Click();
-    void Timer1_Timer();
+    void startRecording();
+    void endRecording();
+    void exitProgram();
+    void openSetup();
+    void tick();
 
     /// The sample table is full: after this tick its samples are saved beside the journal and
     /// a new recording starts, so monitoring goes on.
@@ -44,13 +44,13 @@ public:
     /// The no-measurement alarm was raised, repeated, ended or cleared.
     void noDataAlarmChanged();
 
-    void setPeriodMs(int periodMs) override { Timer1.setInterval(periodMs); }
+    void setPeriodMs(int periodMs) override { m_pollTimer.setInterval(periodMs); }
 
     QLineEdit *box(Box which) const { return m_boxes[size_t(which)]; }
     QPushButton *startButton() const { return m_start; }
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
-    QTimer &timer() { return Timer1; }
+    QTimer &timer() { return m_pollTimer; }
     /// The text the status line shows: the alarm while it lasts, the guider's state, the link.
     QString linkStatusText() const;
     /// The whole status line: the link, then what became of the night's recordings.
@@ -64,7 +64,7 @@ public:
     const QLabel *livePageLine() const { return m_livePage; }
 
     /// True while a recording runs.
-    bool recording() const { return Timer1.isActive(); }
+    bool recording() const { return m_pollTimer.isActive(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,7 +77,7 @@ private:
     void rollOver();
 
     Program &m_program;
-    QTimer Timer1;
+    QTimer m_pollTimer;
     QTimer m_statusRefresh;
     std::array<QLineEdit *, BoxCount> m_boxes{};
     QPushButton *m_start = nullptr;

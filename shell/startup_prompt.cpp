@@ -1,4 +1,4 @@
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 
 #include "twips.h"
 
@@ -11,32 +11,35 @@
 
 namespace velmora {
 
-MaxIm_Verify::MaxIm_Verify(QWidget *parent) : QDialog(parent)
+StartupPrompt::StartupPrompt(QWidget *parent) : QDialog(parent)
 {
+    setObjectName("MaxIm_Verify");
     setWindowTitle("Run MaxIm");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
 
-    Label1 = new QLabel("Make sure that MaxIm is already running before clicking CONTINUE", this);
-    Label1->setFont(sansSerif(9.6, true));
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setWordWrap(true);
-    QPalette palette = Label1->palette();
+    m_label = new QLabel("Make sure that MaxIm is already running before clicking CONTINUE", this);
+    m_label->setObjectName("Label1");
+    m_label->setFont(sansSerif(9.6, true));
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label->setWordWrap(true);
+    QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    Label1->setPalette(palette);
+    m_label->setPalette(palette);
 
-    Command1 = new QPushButton("Continue", this);
-    Command1->setFont(sansSerif(13.8, true));
-    Command1->setAccessibleName("Continue");
-    Command1->setDefault(true);
-    connect(Command1, &QPushButton::clicked, this, &MaxIm_Verify::Command1_Click);
+    m_continue = new QPushButton("Continue", this);
+    m_continue->setObjectName("Command1");
+    m_continue->setFont(sansSerif(13.8, true));
+    m_continue->setAccessibleName("Continue");
+    m_continue->setDefault(true);
+    connect(m_continue, &QPushButton::clicked, this, &StartupPrompt::proceed);
 
     // Design size, replaced by the load step before the prompt is seen.
     resize(twipsToPixels(5100), twipsToPixels(3036));
-    Form_Load();
+    fitToScreen();
 }
 
-void MaxIm_Verify::Form_Load()
+void StartupPrompt::fitToScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -52,18 +55,18 @@ void MaxIm_Verify::Form_Load()
     const int labelHeight = int(0.5 * height);
     const int buttonWidth = int(0.5 * width);
     const int buttonHeight = int(0.15 * height);
-    Label1->setGeometry(width / 2 - labelWidth / 2, twipsToPixels(240), labelWidth, labelHeight);
-    Command1->setGeometry(width / 2 - buttonWidth / 2, int(height / 1.7), buttonWidth, buttonHeight);
+    m_label->setGeometry(width / 2 - labelWidth / 2, twipsToPixels(240), labelWidth, labelHeight);
+    m_continue->setGeometry(width / 2 - buttonWidth / 2, int(height / 1.7), buttonWidth, buttonHeight);
 }
 
-void MaxIm_Verify::showEvent(QShowEvent *event)
+void StartupPrompt::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     setFixedSize(size());
     fitFrame(20);
 }
 
-void MaxIm_Verify::fitFrame(int triesLeft)
+void StartupPrompt::fitFrame(int triesLeft)
 {
     // The layout gives the outer size, frame included. A window manager tells the frame only
     // after the window is mapped, so look again for a moment until it is known.
@@ -80,7 +83,7 @@ void MaxIm_Verify::fitFrame(int triesLeft)
     move(m_outerPos);
 }
 
-void MaxIm_Verify::keyPressEvent(QKeyEvent *event)
+void StartupPrompt::keyPressEvent(QKeyEvent *event)
 {
     // Escape would close the prompt as its frame does; only Continue or the frame may.
     if (event->key() == Qt::Key_Escape)
@@ -88,13 +91,13 @@ void MaxIm_Verify::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void MaxIm_Verify::Command1_Click() { accept(); }
+void StartupPrompt::proceed() { accept(); }
 
-bool showMaxImVerify(Program &program)
+bool showStartupPrompt(Program &program)
 {
-    program.maximVerify.setFactory([] { return new MaxIm_Verify; });
-    const int result = program.maximVerify.showModal();
-    program.maximVerify.close();
+    program.startupPrompt.setFactory([] { return new StartupPrompt; });
+    const int result = program.startupPrompt.showModal();
+    program.startupPrompt.close();
     return result == QDialog::Accepted;
 }
 
@@ -102,10 +105,10 @@ bool connectAtStartUp(Program &program)
 {
     bool firstPrompt = true;
     for (;;) {
-        const bool continued = showMaxImVerify(program);
+        const bool continued = showStartupPrompt(program);
         if (!continued && !firstPrompt)
             return false;
-        const LinkWrite opened = program.engine.open_link();
+        const LinkWrite opened = program.engine.openLink();
         if (opened)
             return true;
         const QString link = QString::fromStdString(program.link.describe());

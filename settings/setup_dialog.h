@@ -17,28 +17,28 @@ namespace velmora {
 
 /// The Setup dialog "Setup Parameters": edits the live settings through eleven checked
 /// boxes and two switches, saves them to and reloads them from the settings file.
-/// Reach it only through `Program::form2` (see setup_dialog_api.h).
-class Form2 : public QDialog {
+/// Reach it only through `Program::setupDialog` (see setup_dialog_api.h).
+class SetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Form2(Program &program);
+    explicit SetupDialog(Program &program);
 
     /// On opening: locks the pixel scaling while a recording has more than two samples (its
     /// samples so far were scaled one way), unlocks it otherwise.
     void applyPixelScalingLock(bool locked);
     /// Whether "Enable Pixel Scaling" is ticked.
-    bool arcsecEnableTicked() const;
+    bool pixelScalingTicked() const;
 
     /// The load step: boxes, switches, check boxes and backups from the live settings.
-    void Form_Load();
+    void load();
     /// Save: commits, writes the settings file unless the values are Program Defaults, unloads.
-    void Command1_Click();
+    void saveSettings();
     /// Cancel: restores the live settings of the moment of loading, then reloads hidden.
-    void Cancel_data_Click();
+    void cancel();
     /// Program Defaults: the built-in values in the boxes, the pixel settings at once.
-    void program_data_Click();
+    void loadProgramDefaults();
     /// Load Last Saved: fills the dialog from the settings file, the graph settings at once.
-    void User_data_Click();
+    void loadLastSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,11 +48,11 @@ protected:
 private:
     /// The box's field check; `onFocusLoss` when it runs because the box lost the focus.
     void fieldCheck(ConfigBox box, bool onFocusLoss);
-    void arcsec_enable_Click();
-    void abort_enable_Click();
+    void pixelScalingClicked();
+    void alertsClicked();
     void buildControls();
     QPushButton *addButton(const char *name, const QString &caption, double pointSize, QRect place,
-                           void (Form2::*handler)());
+                           void (SetupDialog::*handler)());
     void takeBoxTexts();
     void showState();
     void message(const QString &text, const QString &title);

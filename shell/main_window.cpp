@@ -1,10 +1,10 @@
-#include "form1.h"
+#include "main_window.h"
 
 #include "graph_windows.h"
-#include "maxim_verify.h"
+#include "startup_prompt.h"
 #include "night_vision.h"
 #include "recovery_prompt.h"
-#include "save_form.h"
+#include "save_prompt.h"
 #include "setup_dialog_api.h"
 #include "status_label.h"
 #include "tracking_data_file.h"
@@ -30,27 +30,28 @@ constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
 
 } // namespace
 
-Form1::Form1(Program &program) : m_program(program)
+MainWindow::MainWindow(Program &program) : m_program(program)
 {
+    setObjectName("Form1");
     setWindowTitle(Caption);
     buildControls();
 
-    Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    m_pollTimer.setInterval(1000);
+    connect(&m_pollTimer, &QTimer::timeout, this, &MainWindow::tick);
     m_statusRefresh.setInterval(1000);
-    connect(&m_statusRefresh, &QTimer::timeout, this, &Form1::refreshLinkStatus);
+    connect(&m_statusRefresh, &QTimer::timeout, this, &MainWindow::refreshLinkStatus);
     m_statusRefresh.start();
-    connect(&program.nightVision, &NightVision::switched, this, &Form1::refreshLinkStatus);
+    connect(&program.nightVision, &NightVision::switched, this, &MainWindow::refreshLinkStatus);
     program.pollingTimer = this;
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     if (m_program.pollingTimer == this)
         m_program.pollingTimer = nullptr;
 }
 
-QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
+QLineEdit *MainWindow::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
 {
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
@@ -76,7 +77,7 @@ QLineEdit *Form1::addReadout(Box which, const char *name, const char *caption, Q
     return box;
 }
 
-void Form1::buildControls()
+void MainWindow::buildControls()
 {
     auto *client = new QWidget(this);
     client->setFixedSize(twipsToPixels(7428), twipsToPixels(4788));
@@ -128,12 +129,12 @@ void Form1::buildControls()
     m_start = addButton("Start Recording", twipsRect(480, 3840, 2295, 735), sansSerif(13.8, false));
     m_end = addButton("End Recording", twipsRect(3240, 3840, 2295, 735), sansSerif(13.8, false));
     m_exit = addButton("Exit", twipsRect(6240, 3840, 1095, 735), designFont("Century Gothic", 14.4, true));
-    connect(m_start, &QPushButton::clicked, this, &Form1::Start_recording_Click);
-    connect(m_end, &QPushButton::clicked, this, &Form1::End_Recording_Click);
-    connect(m_exit, &QPushButton::clicked, this, &Form1::Exit_program_Click);
+    connect(m_start, &QPushButton::clicked, this, &MainWindow::startRecording);
+    connect(m_end, &QPushButton::clicked, this, &MainWindow::endRecording);
+    connect(m_exit, &QPushButton::clicked, this, &MainWindow::exitProgram);
 
     m_setup = menuBar()->addAction("Setup");
-    connect(m_setup, &QAction::triggered, this, &Form1::mnuSetup_Click);
+    connect(m_setup, &QAction::triggered, this, &MainWindow::openSetup);
 
     // The guider link's state, below the controls so they never move; the live page's address
     // on a line of its own below it, so the status line keeps the window's whole width.
@@ -159,10 +160,10 @@ void Form1::buildControls()
     setGeometry(QRect(clientTopLeft, sizeHint()));
 }
 
-void Form1::Form_Load()
+void MainWindow::load()
 {
     m_program.engine.startUpInitialise();
-    Timer1.setInterval(200);
+    m_pollTimer.setInterval(200);
     m_program.graphs.x = GraphScale{};
     m_program.graphs.y = GraphScale{};
     setRecordingButtons(false);
@@ -172,63 +173,63 @@ void Form1::Form_Load()
     offerLeftRecordings(m_program, this);
 }
 
-void Form1::setRecordingButtons(bool recording)
+void MainWindow::setRecordingButtons(bool recording)
 {
     m_start->setEnabled(!recording);
     m_end->setEnabled(recording);
 }
 
-void Form1::Start_recording_Click()
+void MainWindow::startRecording()
 {
     m_savedTonight.clear();
     m_recordingNote.clear();
     m_program.engine.startRecording();
     openGraphsForRecording(m_program);
-    Timer1.start();
+    m_pollTimer.start();
     setRecordingButtons(true);
 }
 
-void Form1::End_Recording_Click()
+void MainWindow::endRecording()
 {
     setRecordingButtons(false);
-    Timer1.stop();
+    m_pollTimer.stop();
     if (!m_savedTonight.isEmpty()) {
         m_recordingNote = QString("Saved automatically in %1: %2")
                               .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
         refreshLinkStatus();
     }
-    showSaveForm(m_program); // while the samples are still counted
+    showSavePrompt(m_program); // while the samples are still counted
     // The X graph's redraw at its remembered size still shows this recording's samples.
     reapplyRememberedXSize(m_program);
     m_program.engine.endRecording();
     rememberGraphsAfterRecording(m_program);
 }
 
-void Form1::Timer1_Timer()
+void MainWindow::tick()
 {
-    m_program.engine.Timer1_Timer();
+    m_program.engine.tick();
     if (m_tableFull)
         rollOver();
     refreshLinkStatus();
 }
 
-void Form1::recordingFull()
+void MainWindow::recordingFull()
 {
     // Called within the tick: the table is emptied once the tick has finished.
     m_tableFull = true;
 }
 
-void Form1::rollOver()
+void MainWindow::rollOver()
 {
     m_tableFull = false;
-    RecordingFiles *files = m_program.recordingFiles; // always there: VelmoraApp makes Form1
+    RecordingFiles *files = m_program.recordingFiles; // always there: VelmoraApp makes MainWindow
     // Saved like End Recording's YES would, but to a file of its own beside the journal; then a
     // new recording starts as Start Recording would, while the timer goes on.
     TrackingEngine &engine = m_program.engine;
     const int samples = engine.sampleCount();
     const QString journal = files->journalPath();
     const RecordingFiles::Saved saved =
-        files->saveBeside(QByteArray::fromStdString(trackingDataText(engine.track_data(), samples)));
+        files->saveBeside(QByteArray::fromStdString(trackingDataText(engine.sampleTable(), samples)));
     if (saved.problem.isEmpty()) {
         engine.samplesSaved();
         m_savedTonight << QFileInfo(saved.path).fileName();
@@ -243,43 +244,43 @@ void Form1::rollOver()
     openGraphsForRecording(m_program);
 }
 
-void Form1::mnuSetup_Click() { openSetupDialog(m_program); }
+void MainWindow::openSetup() { openSetupDialog(m_program); }
 
-void Form1::Exit_program_Click()
+void MainWindow::exitProgram()
 {
     if (m_exiting)
         return;
     m_exiting = true;
     // A recording with samples is ended first, so the save prompt offers them.
     if (recording() && m_program.engine.sampleCount() >= 1)
-        End_Recording_Click();
-    Timer1.stop();
+        endRecording();
+    m_pollTimer.stop();
     m_program.closeAllWindows();
     QCoreApplication::quit();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing through the frame is Exit: no hidden window keeps the program alive.
     if (!m_exiting) {
         event->ignore();
-        QTimer::singleShot(0, this, &Form1::Exit_program_Click);
+        QTimer::singleShot(0, this, &MainWindow::exitProgram);
         return;
     }
     QMainWindow::closeEvent(event);
 }
 
-void Form1::setLinkProblem(const QString &problem)
+void MainWindow::setLinkProblem(const QString &problem)
 {
     m_linkProblem = problem;
     refreshLinkStatus();
 }
 
-bool Form1::statusShowsAlarm() const { return recording() && m_program.engine.noDataAlarm().active(); }
+bool MainWindow::statusShowsAlarm() const { return recording() && m_program.engine.noDataAlarm().active(); }
 
-void Form1::noDataAlarmChanged() { refreshLinkStatus(); }
+void MainWindow::noDataAlarmChanged() { refreshLinkStatus(); }
 
-QString Form1::linkStatusText() const
+QString MainWindow::linkStatusText() const
 {
     // The link's own words carry more (a countdown, a reason) than a failed read does.
     QString link = QString::fromStdString(m_program.link.statusText());
@@ -299,7 +300,7 @@ QString Form1::linkStatusText() const
     return parts.join("; ");
 }
 
-QString Form1::statusLineText() const
+QString MainWindow::statusLineText() const
 {
     QStringList parts{linkStatusText()};
     if (!m_program.recordingFiles->problem().isEmpty())
@@ -309,7 +310,7 @@ QString Form1::statusLineText() const
     return parts.join("  ·  ");
 }
 
-void Form1::refreshLinkStatus()
+void MainWindow::refreshLinkStatus()
 {
     const TrackingEngine &engine = m_program.engine;
     StatusSources now{m_program.link.statusText(),
@@ -336,7 +337,7 @@ void Form1::refreshLinkStatus()
         m_linkStatus->setStyleSheet(look);
 }
 
-void Form1::setLivePageText(const QString &text)
+void MainWindow::setLivePageText(const QString &text)
 {
     m_livePage->setText(text);
     m_livePage->setVisible(!text.isEmpty());

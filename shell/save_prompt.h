@@ -10,25 +10,25 @@ namespace velmora {
 
 /// The save prompt "Save Data?": YES saves the recording's samples to a file chosen in a
 /// file-save dialog, NO discards them.
-class Save_form : public QDialog {
+class SavePrompt : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Save_form(Program &program, QWidget *parent = nullptr);
+    explicit SavePrompt(Program &program, QWidget *parent = nullptr);
 
-    void Save_yes_Click();
-    void Save_no_Click();
+    void saveSamples();
+    void discardSamples();
 
-    QPushButton *yesButton() const { return Save_yes; }
-    QPushButton *noButton() const { return Save_no; }
+    QPushButton *yesButton() const { return m_yes; }
+    QPushButton *noButton() const { return m_no; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Program &m_program;
-    QPushButton *Save_yes;
-    QPushButton *Save_no;
+    QPushButton *m_yes;
+    QPushButton *m_no;
 };
 
 /// Asks for a file name in the save dialog and writes `text` there as the tracking data file.
@@ -37,6 +37,6 @@ private:
 bool saveTrackingData(QWidget *parent, Program &program, const std::string &text);
 
 /// Creates the save prompt afresh and shows it modally; returns when it has closed.
-void showSaveForm(Program &program);
+void showSavePrompt(Program &program);
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #include "config_file.h"
 #include "engine_probe.h"
-#include "form2.h"
+#include "setup_dialog.h"
 #include "full_folder.h"
 #include "setup_dialog_api.h"
 #include "special_files.h"
@@ -55,7 +55,7 @@ QList<double> graphSettings(const GraphState &g)
 
 } // namespace
 
-class Form2Test : public QObject {
+class SetupDialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestProgram> t;
@@ -63,7 +63,7 @@ class Form2Test : public QObject {
 
     Program &program() { return t->program; }
     LiveSettings &live() { return t->engine.editSettings(); }
-    Form2 *dialog() { return program().form2.peek(); }
+    SetupDialog *dialog() { return program().setupDialog.peek(); }
     QLineEdit *box(const char *name) { return dialog()->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) { return dialog()->findChild<QPushButton *>(name); }
     QCheckBox *checkBox(const char *name) { return dialog()->findChild<QCheckBox *>(name); }
@@ -72,7 +72,7 @@ class Form2Test : public QObject {
     /// Loads the dialog if needed and shows it, active, without a modal loop of its own.
     bool showDialog()
     {
-        Form2 *d = program().form2.get();
+        SetupDialog *d = program().setupDialog.get();
         d->show();
         d->activateWindow();
         return QTest::qWaitForWindowActive(d);
@@ -141,7 +141,7 @@ private slots:
 
     void cleanup()
     {
-        program().form2.close();
+        program().setupDialog.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
         t.reset();
@@ -237,7 +237,7 @@ private slots:
         click("program_data");
         type("x_abort", "0.6"); // no Enter: leaving the box for Save checks it first
         click("Command1");
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
         QCOMPARE(live().x_abort, LiveValue("0.6"));
         QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 200 0.6 "));
     }
@@ -256,7 +256,7 @@ private slots:
         type("x_abort", "abc");
         click("Command1");
         QCOMPARE(messages(), QStringList{"Need a Number: Please enter a number"});
-        QVERIFY(program().form2.exists());
+        QVERIFY(program().setupDialog.exists());
         QVERIFY(dialog()->isVisible());
         QVERIFY(box("x_abort")->hasFocus());
         QCOMPARE(box("x_abort")->text(), QStringLiteral("0.5"));
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(checkBox("arcsec_enable")->isChecked());
 
         click("Command1"); // the next press works
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
         QVERIFY(QFile::exists(configPath()));
         QCOMPARE(live().pixel_scale.number(), 1.0);
         QCOMPARE(t->messageBox.shown.size(), size_t(2));
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(live().x_abort, LiveValue(0.5));
 
         dialog()->close();
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
         QCOMPARE(live().user_set_delay, LiveValue("10"));
         QCOMPARE(live().arcsecperpixel, LiveValue(1.5));
         QCOMPARE(live().x_abort, LiveValue(0.5));
@@ -303,7 +303,7 @@ private slots:
     {
         QVERIFY(showDialog());
         click("Command1");
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
         QCOMPARE(timer.periods, std::vector<int>{200});
         const QByteArray written = readConfig();
         QVERIFY(written.endsWith("\r\n"));
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(timer.periods, std::vector<int>{400});
         QVERIFY(!QFile::exists(configPath()));
         // Loaded again at once, hidden, from the restored values.
-        QVERIFY(program().form2.exists());
+        QVERIFY(program().setupDialog.exists());
         QVERIFY(!dialog()->isVisible());
         QCOMPARE(box("x_abort")->text(), QStringLiteral("3"));
         QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("2.5"));
@@ -605,7 +605,7 @@ private slots:
         QCOMPARE(t->messageBox.shown[0].title, QStringLiteral("Settings File"));
         QCOMPARE(t->messageBox.shown[0].message, "Could not write the settings file "
                                                      + QDir::toNativeSeparators(configPath()) + ": " + reason + ".");
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
         if (pipe) {
             QCOMPARE(QFileInfo(configPath()).symLinkTarget(), pipePath);
             QVERIFY(QFileInfo(pipePath).exists() && !QFileInfo(pipePath).isFile());
@@ -675,7 +675,7 @@ private slots:
         QVERIFY(stillSame);
         QCOMPARE(live().arcsecperpixel.number(), 1.0);
         QCOMPARE(live().pixel_scale.number(), 0.0);
-        QVERIFY(!program().form2.exists());
+        QVERIFY(!program().setupDialog.exists());
     }
 
     void lockIsLiftedAtTheNextOpening()
@@ -683,7 +683,7 @@ private slots:
         EngineProbe::setSampleCount(t->engine, 3);
         QTimer::singleShot(0, this, [&] { button("Cancel_data")->click(); });
         openSetupDialog(program());
-        QVERIFY(program().form2.exists()); // hidden after Cancel
+        QVERIFY(program().setupDialog.exists()); // hidden after Cancel
         EngineProbe::setSampleCount(t->engine, 0);
         bool boxEnabled = false, labelShown = true;
         QTimer::singleShot(0, this, [&] {
@@ -700,7 +700,7 @@ private slots:
     {
         live().pixel_scale = 1;
         QVERIFY(setupPixelScalingTicked(program()));
-        QVERIFY(program().form2.exists());
+        QVERIFY(program().setupDialog.exists());
         QVERIFY(!dialog()->isVisible());
 
         // The later opening shows the values of that moment: no second load step.
@@ -717,5 +717,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Form2Test)
-#include "form2_test.moc"
+QTEST_MAIN(SetupDialogTest)
+#include "setup_dialog_test.moc"

@@ -1,4 +1,4 @@
-#include "save_form.h"
+#include "save_prompt.h"
 
 #include "atomic_file.h"
 #include "tracking_data_file.h"
@@ -10,8 +10,9 @@
 
 namespace velmora {
 
-Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_program(program)
+SavePrompt::SavePrompt(Program &program, QWidget *parent) : QDialog(parent), m_program(program)
 {
+    setObjectName("Save_form");
     setWindowTitle("Save Data?");
     setGeometry(twipsRect(1560, 2340, 3420, 1908));
 
@@ -19,16 +20,18 @@ Save_form::Save_form(Program &program, QWidget *parent) : QDialog(parent), m_pro
     label->setFont(sansSerif(13.8));
     label->setGeometry(twipsRect(240, 120, 2895, 375));
 
-    Save_yes = new QPushButton("YES", this);
-    Save_yes->setGeometry(twipsRect(240, 720, 1095, 495));
-    Save_yes->setAccessibleName("YES");
-    Save_no = new QPushButton("NO", this);
-    Save_no->setGeometry(twipsRect(1800, 720, 1095, 495));
-    Save_no->setAccessibleName("NO");
-    Save_yes->setDefault(true);
-    Save_yes->setFocus();
-    connect(Save_yes, &QPushButton::clicked, this, &Save_form::Save_yes_Click);
-    connect(Save_no, &QPushButton::clicked, this, &Save_form::Save_no_Click);
+    m_yes = new QPushButton("YES", this);
+    m_yes->setObjectName("Save_yes");
+    m_yes->setGeometry(twipsRect(240, 720, 1095, 495));
+    m_yes->setAccessibleName("YES");
+    m_no = new QPushButton("NO", this);
+    m_no->setObjectName("Save_no");
+    m_no->setGeometry(twipsRect(1800, 720, 1095, 495));
+    m_no->setAccessibleName("NO");
+    m_yes->setDefault(true);
+    m_yes->setFocus();
+    connect(m_yes, &QPushButton::clicked, this, &SavePrompt::saveSamples);
+    connect(m_no, &QPushButton::clicked, this, &SavePrompt::discardSamples);
 }
 
 bool saveTrackingData(QWidget *parent, Program &program, const std::string &text)
@@ -52,16 +55,16 @@ bool saveTrackingData(QWidget *parent, Program &program, const std::string &text
     return true;
 }
 
-void Save_form::Save_yes_Click()
+void SavePrompt::saveSamples()
 {
     TrackingEngine &engine = m_program.engine;
-    if (!saveTrackingData(this, m_program, trackingDataText(engine.track_data(), engine.sampleCount())))
+    if (!saveTrackingData(this, m_program, trackingDataText(engine.sampleTable(), engine.sampleCount())))
         return;
     engine.samplesSaved();
-    m_program.saveForm.close();
+    m_program.savePrompt.close();
 }
 
-void Save_form::keyPressEvent(QKeyEvent *event)
+void SavePrompt::keyPressEvent(QKeyEvent *event)
 {
     // A stray Escape must not discard a night's samples: only YES, NO or the frame decide.
     if (event->key() == Qt::Key_Escape)
@@ -69,18 +72,18 @@ void Save_form::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void Save_form::Save_no_Click()
+void SavePrompt::discardSamples()
 {
-    m_program.saveForm.close();
+    m_program.savePrompt.close();
     m_program.engine.discardRecording();
 }
 
-void showSaveForm(Program &program)
+void showSavePrompt(Program &program)
 {
-    program.saveForm.setFactory([&program] { return new Save_form(program); });
-    program.saveForm.close(); // created afresh each time
-    program.saveForm.showModal();
-    program.saveForm.close();
+    program.savePrompt.setFactory([&program] { return new SavePrompt(program); });
+    program.savePrompt.close(); // created afresh each time
+    program.savePrompt.showModal();
+    program.savePrompt.close();
 }
 
 } // namespace velmora

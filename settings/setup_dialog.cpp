@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "setup_dialog.h"
 
 #include "config_file.h"
 #include "twips.h"
@@ -74,15 +74,16 @@ QString qText(const std::string &text) { return QString::fromStdString(text); }
 
 } // namespace
 
-Form2::Form2(Program &program) : m_program(program)
+SetupDialog::SetupDialog(Program &program) : m_program(program)
 {
+    setObjectName("Form2");
     setWindowTitle(QStringLiteral("Setup Parameters"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twipsToPixels(9072), twipsToPixels(4416));
     buildControls();
 }
 
-void Form2::buildControls()
+void SetupDialog::buildControls()
 {
     for (const BoxPlace &place : BoxPlaces) {
         auto *box = new SetupBox(this);
@@ -103,7 +104,7 @@ void Form2::buildControls()
     }
 
     const auto addCheckBox = [this](const char *name, const char *caption, QRect placeRect,
-                                    void (Form2::*handler)()) {
+                                    void (SetupDialog::*handler)()) {
         auto *check = new QCheckBox(QString::fromLatin1(caption), this);
         check->setObjectName(QString::fromLatin1(name));
         check->setFont(sansSerif(9.6, true));
@@ -119,21 +120,21 @@ void Form2::buildControls()
         return check;
     };
     m_abortEnable = addCheckBox("abort_enable", "Enable Alert", twipsRect(120, 1800, 1935, 300),
-                                &Form2::abort_enable_Click);
+                                &SetupDialog::alertsClicked);
     m_arcsecEnable = addCheckBox("arcsec_enable", "Enable Pixel Scaling", twipsRect(4750, 1800, 2892, 300),
-                                 &Form2::arcsec_enable_Click);
+                                 &SetupDialog::pixelScalingClicked);
 
     m_scaleAvailable = new QLabel(this);
     m_scaleAvailable->setObjectName(QStringLiteral("scale_available"));
     m_scaleAvailable->setGeometry(twipsRect(4800, 1560, 3372, 252));
 
-    addButton("Command1", QStringLiteral("Save "), 13.8, twipsRect(240, 3840, 1200, 495), &Form2::Command1_Click);
+    addButton("Command1", QStringLiteral("Save "), 13.8, twipsRect(240, 3840, 1200, 495), &SetupDialog::saveSettings);
     addButton("User_data", QStringLiteral("Load Last Saved"), 12, twipsRect(2040, 3840, 2000, 495),
-              &Form2::User_data_Click);
+              &SetupDialog::loadLastSaved);
     addButton("program_data", QStringLiteral("Program Defaults"), 12, twipsRect(4560, 3840, 2000, 495),
-              &Form2::program_data_Click);
+              &SetupDialog::loadProgramDefaults);
     addButton("Cancel_data", QStringLiteral("Cancel"), 13.8, twipsRect(7320, 3840, 1500, 495),
-              &Form2::Cancel_data_Click);
+              &SetupDialog::cancel);
 
     // Tab order follows creation order, but the check boxes belong to their columns.
     setTabOrder(m_boxes[CfgAbortDelay], m_abortEnable);
@@ -142,8 +143,8 @@ void Form2::buildControls()
     setTabOrder(m_arcsecEnable, m_boxes[CfgYPlusDev]);
 }
 
-QPushButton *Form2::addButton(const char *name, const QString &caption, double pointSize, QRect place,
-                              void (Form2::*handler)())
+QPushButton *SetupDialog::addButton(const char *name, const QString &caption, double pointSize, QRect place,
+                              void (SetupDialog::*handler)())
 {
     auto *button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
@@ -158,7 +159,7 @@ QPushButton *Form2::addButton(const char *name, const QString &caption, double p
     return button;
 }
 
-bool Form2::eventFilter(QObject *watched, QEvent *event)
+bool SetupDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // The press whose focus change a check just rejected: the box has the focus back and
     // the button or check box does nothing.
@@ -170,13 +171,13 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Form2::Form_Load()
+void SetupDialog::load()
 {
     m_state.load(m_program.engine.settings());
     showState();
 }
 
-void Form2::applyPixelScalingLock(bool locked)
+void SetupDialog::applyPixelScalingLock(bool locked)
 {
     if (locked)
         m_scaleAvailable->setText(QStringLiteral("Pixel Scaling unavailable after Start"));
@@ -185,9 +186,9 @@ void Form2::applyPixelScalingLock(bool locked)
     m_arcsecEnable->setVisible(!locked);
 }
 
-bool Form2::arcsecEnableTicked() const { return m_arcsecEnable->isChecked(); }
+bool SetupDialog::pixelScalingTicked() const { return m_arcsecEnable->isChecked(); }
 
-void Form2::fieldCheck(ConfigBox box, bool onFocusLoss)
+void SetupDialog::fieldCheck(ConfigBox box, bool onFocusLoss)
 {
     // One check at a time: giving the focus back to a box must not run the check of the
     // control that was about to take it.
@@ -210,11 +211,11 @@ void Form2::fieldCheck(ConfigBox box, bool onFocusLoss)
     }
 }
 
-void Form2::arcsec_enable_Click() { m_state.arcsecEnableClicked(m_arcsecEnable->isChecked()); }
+void SetupDialog::pixelScalingClicked() { m_state.pixelScalingClicked(m_arcsecEnable->isChecked()); }
 
-void Form2::abort_enable_Click() { m_state.abortEnableClicked(m_abortEnable->isChecked()); }
+void SetupDialog::alertsClicked() { m_state.alertsClicked(m_abortEnable->isChecked()); }
 
-void Form2::Command1_Click()
+void SetupDialog::saveSettings()
 {
     takeBoxTexts();
     const SetupState::SaveSteps steps = m_state.save(m_program.engine.editSettings(), m_program.graphs);
@@ -227,26 +228,26 @@ void Form2::Command1_Click()
             message(problem, QStringLiteral("Settings File"));
     }
     hide();
-    m_program.form2.close();
+    m_program.setupDialog.close();
 }
 
-void Form2::Cancel_data_Click()
+void SetupDialog::cancel()
 {
     const int periodMs = m_state.cancel(m_program.engine.editSettings());
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(periodMs);
     // Unload, then touch again: a fresh dialog, hidden, loaded from the restored values.
-    m_program.form2.close();
-    m_program.form2.hide();
+    m_program.setupDialog.close();
+    m_program.setupDialog.hide();
 }
 
-void Form2::program_data_Click()
+void SetupDialog::loadProgramDefaults()
 {
     m_state.programDefaults(m_program.engine.editSettings());
     showState();
 }
 
-void Form2::User_data_Click()
+void SetupDialog::loadLastSaved()
 {
     const QString path = programPath(m_program.services.folders.settings, QString::fromLatin1(ConfigFileName));
     const ConfigFileRead read = readConfigFile(path);
@@ -258,31 +259,31 @@ void Form2::User_data_Click()
     showState();
 }
 
-void Form2::keyPressEvent(QKeyEvent *event)
+void SetupDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        Cancel_data_Click();
+        cancel();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void SetupDialog::closeEvent(QCloseEvent *event)
 {
     // The close control unloads the dialog without committing or restoring anything.
     QDialog::closeEvent(event);
-    if (event->isAccepted() && m_program.form2.peek() == this)
-        m_program.form2.close();
+    if (event->isAccepted() && m_program.setupDialog.peek() == this)
+        m_program.setupDialog.close();
 }
 
-void Form2::takeBoxTexts()
+void SetupDialog::takeBoxTexts()
 {
     for (size_t k = 0; k < m_boxes.size(); ++k)
         m_state.boxes[k] = m_boxes[k]->text().toStdString();
 }
 
-void Form2::showState()
+void SetupDialog::showState()
 {
     for (size_t k = 0; k < m_boxes.size(); ++k) {
         const QString text = qText(m_state.boxes[k]);
@@ -290,11 +291,11 @@ void Form2::showState()
             m_boxes[k]->setText(text);
     }
     const QScopedValueRollback<bool> showing(m_showingState, true);
-    m_abortEnable->setChecked(m_state.abortEnableTicked);
-    m_arcsecEnable->setChecked(m_state.arcsecEnableTicked);
+    m_abortEnable->setChecked(m_state.alertsTicked);
+    m_arcsecEnable->setChecked(m_state.pixelScalingTicked);
 }
 
-void Form2::message(const QString &text, const QString &title)
+void SetupDialog::message(const QString &text, const QString &title)
 {
     m_program.services.messageBox.show(this, text, title);
 }
