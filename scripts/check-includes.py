@@ -19,7 +19,7 @@ import tempfile
 # Lowest first. True marks a Qt-free layer.
 LAYERS = [
     ("tracking", True),
-    ("tracking/links", False),
+    ("links", False),
     ("platform", False),
     ("settings/core", True),
     ("settings", False),

@@ -3,4 +3,4 @@
 # docs/screenshots/report/ (no display needed). Build folder: $VELMORA_BUILD_DIR, default build/.
 source "$(dirname "$0")/screenshot-prelude.sh"
 build_target velmora
-"$build/velmora" --report tracking/links/tests/data/phd2-guidelog-sample.txt --out "$out/report"
+"$build/velmora" --report links/tests/data/phd2-guidelog-sample.txt --out "$out/report"

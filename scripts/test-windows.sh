@@ -85,7 +85,7 @@ app=""
 echo "program ended"
 
 log=links/tests/data/phd2-guidelog-sample.txt
-[ -f "$log" ] || log=tracking/links/tests/data/phd2-guidelog-sample.txt
+[ -f "$log" ] || log=links/tests/data/phd2-guidelog-sample.txt
 if [ -x build/velmora ]; then
   echo "== --report: Windows and Linux give the same JSON"
   "$wine64" "$instdir/bin/velmora.exe" --report "$log" --json > "$work/windows.json"
