@@ -225,8 +225,8 @@ int main(int argc, char **argv)
         if (run.n % 100 == 0)
             settle();
     }
-    run.app->program().xGraph.get()->redrawAll(); // both graphs redrawn from the full table
-    run.app->program().yGraph.get()->redrawAll();
+    run.app->windows().graphs.xGraph.get()->redrawAll(); // both graphs redrawn from the full table
+    run.app->windows().graphs.yGraph.get()->redrawAll();
     settle();
     std::printf("\nMemory with a full sample table and both graphs open: %.1f MB resident (peak %.1f MB)\n",
                 statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));

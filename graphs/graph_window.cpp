@@ -30,8 +30,8 @@ constexpr Qt::WindowStates SizeStates = Qt::WindowMinimized | Qt::WindowMaximize
 
 } // namespace
 
-GraphWindow::GraphWindow(Program &program, Graph graph)
-    : QWidget(nullptr, Qt::Window), m_program(program), m_graph(graph),
+GraphWindow::GraphWindow(GraphWindows &windows, Graph graph)
+    : QWidget(nullptr, Qt::Window), m_windows(windows), m_program(windows.program), m_graph(graph),
       m_canvas(graphBackgroundColour(), graphTextColour(), font())
 {
     setObjectName(graph == Graph::X ? "Form3" : "Form4");
@@ -41,11 +41,11 @@ GraphWindow::GraphWindow(Program &program, Graph graph)
     move(twipsToPixels(168), twipsToPixels(top));
     resize(twipsToPixels(11880), twipsToPixels(3600));
     m_canvas.resize(size());
-    if (program.nightVision.isOn()) {
+    if (m_program.nightVision.isOn()) {
         setCanvasColours(m_canvas, true);
         m_canvas.clear();
     }
-    connect(&program.nightVision, &NightVision::switched, this, &GraphWindow::redrawInColours);
+    connect(&m_program.nightVision, &NightVision::switched, this, &GraphWindow::redrawInColours);
 }
 
 GraphScale &GraphWindow::settings() { return m_graph == Graph::X ? m_program.graphs.x : m_program.graphs.y; }
@@ -100,10 +100,7 @@ void GraphWindow::redrawAll()
 void GraphWindow::openScaleDialog()
 {
     memory().restore = true;
-    if (m_graph == Graph::X)
-        m_program.xScaleDialog.show();
-    else
-        m_program.yScaleDialog.show();
+    m_windows.scaleDialog(m_graph).show();
 }
 
 void GraphWindow::drawSegment(float x1, float y1, float x2, float y2, Rgb colour)
@@ -199,11 +196,6 @@ void GraphWindow::mouseDoubleClickEvent(QMouseEvent *event)
     openScaleDialog();
 }
 
-GraphWindow *graphWindow(Program &program, Graph graph)
-{
-    if (graph == Graph::X)
-        return program.xGraph.get();
-    return program.yGraph.get();
-}
+GraphWindow *graphWindow(GraphWindows &windows, Graph graph) { return windows.graph(graph).get(); }
 
 } // namespace velmora

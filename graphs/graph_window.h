@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph_canvas.h"
-#include "program.h"
+#include "graph_windows.h"
 
 #include <QWidget>
 
@@ -16,7 +16,7 @@ class GraphWindow : public QWidget {
     Q_OBJECT
 
 public:
-    GraphWindow(Program &program, Graph graph);
+    GraphWindow(GraphWindows &windows, Graph graph);
 
     Graph graph() const { return m_graph; }
 
@@ -65,6 +65,7 @@ private:
     /// Shows what was drawn since the last call.
     void showDrawn();
 
+    GraphWindows &m_windows;
     Program &m_program;
     const Graph m_graph;
     GraphCanvas m_canvas;
@@ -76,6 +77,6 @@ private:
 };
 
 /// The graph window of `graph`, created hidden with its set-up when it does not exist.
-GraphWindow *graphWindow(Program &program, Graph graph);
+GraphWindow *graphWindow(GraphWindows &windows, Graph graph);
 
 } // namespace velmora

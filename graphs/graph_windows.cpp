@@ -5,83 +5,69 @@
 
 namespace velmora {
 
-namespace {
-
-/// A graph window made hidden, with its set-up run.
-QWidget *setUpGraph(Program &program, Graph graph)
+GraphWindows::GraphWindows(Program &program, SetupWindows &setup) : program(program), setup(setup)
 {
-    auto *window = new GraphWindow(program, graph);
-    window->setUp();
-    return window;
-}
-
-/// A scale dialog made hidden, with its load step run.
-QWidget *loadedScaleDialog(Program &program, Graph graph)
-{
-    auto *dialog = new ScaleDialog(program, graph);
-    dialog->load();
-    return dialog;
-}
-
-} // namespace
-
-void installGraphWindows(Program &program)
-{
-    program.xGraph.setFactory([&program] { return setUpGraph(program, Graph::X); });
-    program.yGraph.setFactory([&program] { return setUpGraph(program, Graph::Y); });
-    program.xScaleDialog.setFactory([&program] { return loadedScaleDialog(program, Graph::X); });
-    program.yScaleDialog.setFactory([&program] { return loadedScaleDialog(program, Graph::Y); });
+    for (Graph which : {Graph::X, Graph::Y}) {
+        graph(which).setFactory([this, which] {
+            auto *window = new GraphWindow(*this, which);
+            window->setUp();
+            return window;
+        });
+        scaleDialog(which).setFactory([this, which] {
+            auto *dialog = new ScaleDialog(*this, which);
+            dialog->load();
+            return dialog;
+        });
+    }
 }
 
 namespace {
 
-void clearAndShowGraphWindow(Program &program, Graph graph)
+void clearAndShowGraphWindow(GraphWindows &windows, Graph graph)
 {
-    graphWindow(program, graph)->clearDrawing();
-    if (graph == Graph::X)
-        program.xGraph.show();
-    else
-        program.yGraph.show();
+    graphWindow(windows, graph)->clearDrawing();
+    windows.graph(graph).show();
 }
 
 } // namespace
 
-void openGraphsForRecording(Program &program)
+void openGraphsForRecording(GraphWindows &windows)
 {
-    program.xGraph.close();
-    program.yGraph.close();
-    reapplyRememberedXSize(program);
-    clearAndShowGraphWindow(program, Graph::X);
-    clearAndShowGraphWindow(program, Graph::Y);
+    windows.xGraph.close();
+    windows.yGraph.close();
+    reapplyRememberedXSize(windows);
+    clearAndShowGraphWindow(windows, Graph::X);
+    clearAndShowGraphWindow(windows, Graph::Y);
 }
 
-void reapplyRememberedXSize(Program &program)
+void reapplyRememberedXSize(GraphWindows &windows)
 {
-    if (program.graphs.x_win.restore || program.graphs.y_win.restore)
-        graphWindow(program, Graph::X)->applyRememberedSize();
+    const GraphState &graphs = windows.program.graphs;
+    if (graphs.x_win.restore || graphs.y_win.restore)
+        graphWindow(windows, Graph::X)->applyRememberedSize();
 }
 
-void rememberGraphsAfterRecording(Program &program)
+void rememberGraphsAfterRecording(GraphWindows &windows)
 {
     // Reading a window creates it; only the creation order (X, then Y) can be seen.
-    GraphWindow *x = graphWindow(program, Graph::X);
-    GraphWindow *y = graphWindow(program, Graph::Y);
+    GraphWindow *x = graphWindow(windows, Graph::X);
+    GraphWindow *y = graphWindow(windows, Graph::Y);
     x->rememberGeometry();
     y->rememberGeometry();
-    program.graphs.x_win.restore = true;
-    program.graphs.y_win.restore = true;
+    windows.program.graphs.x_win.restore = true;
+    windows.program.graphs.y_win.restore = true;
 }
 
-void drawGraphSegment(Program &program, Graph graph, float x1, float y1, float x2, float y2, Rgb colour)
+void drawGraphSegment(GraphWindows &windows, Graph graph, float x1, float y1, float x2, float y2, Rgb colour)
 {
-    graphWindow(program, graph)->drawSegment(x1, y1, x2, y2, colour);
+    graphWindow(windows, graph)->drawSegment(x1, y1, x2, y2, colour);
 }
 
-void drawGraphMinuteTick(Program &program, Graph graph, float abscissa)
+void drawGraphMinuteTick(GraphWindows &windows, Graph graph, float abscissa)
 {
-    graphWindow(program, graph)->drawMinuteTick(abscissa);
+    graphWindow(windows, graph)->drawMinuteTick(abscissa);
 }
 
-void showGraphRms(Program &program, Graph graph, double rms) { graphWindow(program, graph)->showRms(rms); }
+void showGraphRms(GraphWindows &windows, Graph graph, double rms) { graphWindow(windows, graph)->showRms(rms); }
 
 } // namespace velmora

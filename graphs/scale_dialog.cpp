@@ -48,10 +48,10 @@ QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, 
 
 } // namespace
 
-ScaleDialog::ScaleDialog(Program &program, Graph graph)
+ScaleDialog::ScaleDialog(GraphWindows &windows, Graph graph)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint),
-      m_program(program), m_graph(graph)
+      m_windows(windows), m_program(windows.program), m_graph(graph)
 {
     const bool x = graph == Graph::X;
     setObjectName(x ? "Form5" : "Form6");
@@ -124,7 +124,7 @@ void ScaleDialog::load()
     m_backup.height = s.height;
     setBox(ScaleField::Width, s.width);
     m_backup.width = s.width;
-    m_units->setText(setupPixelScalingTicked(m_program) ? "arcsec" : "pixels");
+    m_units->setText(setupPixelScalingTicked(m_windows.setup) ? "arcsec" : "pixels");
 }
 
 void ScaleDialog::check(ScaleField field, bool onFocusLoss)
@@ -161,14 +161,14 @@ void ScaleDialog::cancel()
         s.width = m_backup.width;
         s.height = m_backup.height;
         s.start = m_backup.start;
-        m_program.xScaleDialog.close();
-        m_program.xScaleDialog.hide(); // comes back loaded, hidden
+        m_windows.xScaleDialog.close();
+        m_windows.xScaleDialog.hide(); // comes back loaded, hidden
     } else {
         s.start = m_backup.start;
         s.height = m_backup.height;
         s.width = m_backup.width;
-        m_program.yScaleDialog.close();
-        m_program.yScaleDialog.hide();
+        m_windows.yScaleDialog.close();
+        m_windows.yScaleDialog.hide();
     }
 }
 
@@ -213,39 +213,39 @@ void ScaleDialog::redraw()
 void ScaleDialog::redrawX()
 {
     GraphState &g = m_program.graphs;
-    graphWindow(m_program, Graph::X)->rememberGeometry();
+    graphWindow(m_windows, Graph::X)->rememberGeometry();
     g.x_win.restore = true;
-    m_program.xGraph.close();
+    m_windows.xGraph.close();
     g.x.height = value(ScaleField::Height);
     setBox(ScaleField::Width, value(ScaleField::Width));
     setBox(ScaleField::Start, value(ScaleField::Start));
     g.x.width = value(ScaleField::Width);
     g.x.start = value(ScaleField::Start);
-    GraphWindow *window = graphWindow(m_program, Graph::X); // anew, at the remembered place
+    GraphWindow *window = graphWindow(m_windows, Graph::X); // anew, at the remembered place
     window->rememberGeometry();
     if (value(ScaleField::Start) == 0)
         box(ScaleField::Start)->setText("1");
     window->drawStoredCurve(value(ScaleField::Start));
-    m_program.xScaleDialog.close();
-    m_program.xGraph.show();
+    m_windows.xScaleDialog.close();
+    m_windows.xGraph.show();
 }
 
 void ScaleDialog::redrawY()
 {
     GraphState &g = m_program.graphs;
-    graphWindow(m_program, Graph::Y)->rememberGeometry();
+    graphWindow(m_windows, Graph::Y)->rememberGeometry();
     g.y_win.restore = true;
-    m_program.yGraph.close();
+    m_windows.yGraph.close();
     g.y.start = value(ScaleField::Start);
     setBox(ScaleField::Height, value(ScaleField::Height));
     g.y.height = value(ScaleField::Height);
     g.y.width = value(ScaleField::Width);
-    graphWindow(m_program, Graph::Y)->rememberGeometry(); // anew, at the remembered place
-    m_program.yGraph.show();
+    graphWindow(m_windows, Graph::Y)->rememberGeometry(); // anew, at the remembered place
+    m_windows.yGraph.show();
     if (g.y.start == 0)
         g.y.start = 1;
-    graphWindow(m_program, Graph::Y)->drawStoredCurve(g.y.start);
-    m_program.yScaleDialog.close();
+    graphWindow(m_windows, Graph::Y)->drawStoredCurve(g.y.start);
+    m_windows.yScaleDialog.close();
 }
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program.h"
+#include "graph_windows.h"
 #include "scale_entry.h"
 
 #include <QWidget>
@@ -18,7 +18,7 @@ class ScaleDialog : public QWidget {
     Q_OBJECT
 
 public:
-    ScaleDialog(Program &program, Graph graph);
+    ScaleDialog(GraphWindows &windows, Graph graph);
     ~ScaleDialog() override;
 
     /// Load step: the boxes from the settings, the backups, the units label.
@@ -50,6 +50,7 @@ private:
     void redrawX();
     void redrawY();
 
+    GraphWindows &m_windows;
     Program &m_program;
     const Graph m_graph;
     QLineEdit *m_width, *m_height, *m_start;

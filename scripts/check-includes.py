@@ -2,8 +2,9 @@
 """Checks that every include runs downward through Velmora's layers.
 
 Each quoted include is mapped to the folder that holds the header; a file may include headers
-of its own layer and of the layers below it, never of a layer above. The Qt-free layers include
-no Qt header. Tests and tools (`tests/`, `tools/` below a layer) count as their layer and may
+of its own layer and of the layers below it, never of a layer above. A forward declaration
+(`class X;`) counts as a use of the class: one defined only in a layer above is a fault too.
+The Qt-free layers include no Qt header. Tests and tools (`tests/`, `tools/` below a layer) count as their layer and may
 also use the shared test support in `testing/`, as may the benchmarks; production code never
 does.
 
@@ -36,6 +37,10 @@ TESTING_MAY_USE = "platform"  # the highest layer the shared test support builds
 SKIP_DIRS = {".git", "build"}
 SOURCE = re.compile(r".*\.(h|hpp|cpp)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# Namespaces are not indented, so a class at the start of a line is one of a namespace; an
+# indented one is nested in a class, private to it.
+FORWARD = re.compile(r"^(?:class|struct)\s+([A-Za-z_]\w*)\s*;")
+DEFINITION = re.compile(r"^(?:template\s*<.*>\s*)?(?:class|struct)\s+([A-Za-z_]\w*)(?:\s+final)?\s*(?::(?!:)[^;]*)?(?:\{|$)")
 
 
 def layer_of(rel_dir):
@@ -70,11 +75,27 @@ def sources(root):
                 yield os.path.relpath(os.path.join(folder, f), root).replace(os.sep, "/")
 
 
+def definitions(root, files):
+    """The production layers that define each class of ours, by the class's name."""
+    found = {}
+    for f in files:
+        layer, support = layer_of(os.path.dirname(f))
+        if layer is None or support or layer == TESTING or not f.endswith((".h", ".hpp")):
+            continue
+        with open(os.path.join(root, f), encoding="utf-8", errors="replace") as text:
+            for line in text:
+                m = DEFINITION.match(line)
+                if m:
+                    found.setdefault(m.group(1), set()).add(layer)
+    return found
+
+
 def check(root):
     files = list(sources(root))
     by_name = {}
     for f in files:
         by_name.setdefault(os.path.basename(f), []).append(f)
+    defined = definitions(root, files)
 
     faults = []
     for f in files:
@@ -84,6 +105,15 @@ def check(root):
             continue
         with open(os.path.join(root, f), encoding="utf-8", errors="replace") as text:
             for number, line in enumerate(text, 1):
+                declared = FORWARD.match(line)
+                if declared and declared.group(1) in defined:
+                    limit = TESTING_MAY_USE if layer == TESTING else layer
+                    homes = defined[declared.group(1)]
+                    if all(rank(home) > rank(limit) for home in homes):
+                        name = declared.group(1)
+                        faults.append(f"{f}:{number}: class {name} is declared here but defined in "
+                                      f"{'/, '.join(sorted(homes))}/, a layer above {limit}/")
+                    continue
                 m = INCLUDE.match(line)
                 if not m:
                     continue
@@ -129,6 +159,14 @@ def self_test():
         "qt in core": ({"tracking/numbers.cpp": "#include <QString>"}, 1),
         "core uses windows": ({"graphs/core/figure.cpp": '#include "twips.h"', "platform/twips.h": ""}, 1),
         "test support in product": ({"shell/main.cpp": '#include "fakes.h"', "testing/fakes.h": ""}, 1),
+        "forward declaration of an upper class": (
+            {"platform/program.h": "class MainWindow;", "shell/main_window.h": "class MainWindow : public QWidget {"}, 1),
+        "forward declaration within its layer or below": (
+            {"shell/view.h": "class MainWindow;\nclass Program;\nclass QLabel;",
+             "platform/player.h": "class Player {\n    struct Output;\n};",
+             "web/core/connection.h": "class Connection {\n    struct Output {\n    };\n};",
+             "shell/main_window.h": "class MainWindow : public QWidget {",
+             "platform/program.h": "struct Program {"}, 0),
         "sound": ({"shell/main.cpp": '#include "setup_dialog.h"\n#include <QApplication>', "settings/setup_dialog.h": "",
                    "graphs/tests/t.cpp": '#include "fakes.h"\n#include "figure.h"', "testing/fakes.h": "",
                    "graphs/core/figure.h": '#include "numbers.h"', "tracking/numbers.h": ""}, 0),

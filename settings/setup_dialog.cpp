@@ -74,7 +74,7 @@ QString qText(const std::string &text) { return QString::fromStdString(text); }
 
 } // namespace
 
-SetupDialog::SetupDialog(Program &program) : m_program(program)
+SetupDialog::SetupDialog(SetupWindows &windows) : m_program(windows.program), m_holder(windows.dialog)
 {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Setup Parameters"));
@@ -228,7 +228,7 @@ void SetupDialog::saveSettings()
             message(problem, QStringLiteral("Settings File"));
     }
     hide();
-    m_program.setupDialog.close();
+    m_holder.close();
 }
 
 void SetupDialog::cancel()
@@ -237,8 +237,8 @@ void SetupDialog::cancel()
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(periodMs);
     // Unload, then touch again: a fresh dialog, hidden, loaded from the restored values.
-    m_program.setupDialog.close();
-    m_program.setupDialog.hide();
+    m_holder.close();
+    m_holder.hide();
 }
 
 void SetupDialog::loadProgramDefaults()
@@ -273,8 +273,8 @@ void SetupDialog::closeEvent(QCloseEvent *event)
 {
     // The close control unloads the dialog without committing or restoring anything.
     QDialog::closeEvent(event);
-    if (event->isAccepted() && m_program.setupDialog.peek() == this)
-        m_program.setupDialog.close();
+    if (event->isAccepted() && m_holder.peek() == this)
+        m_holder.close();
 }
 
 void SetupDialog::takeBoxTexts()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config_record.h"
-#include "program.h"
+#include "setup_dialog_api.h"
 #include "setup_state.h"
 
 #include <QDialog>
@@ -17,11 +17,11 @@ namespace velmora {
 
 /// The Setup dialog "Setup Parameters": edits the live settings through eleven checked
 /// boxes and two switches, saves them to and reloads them from the settings file.
-/// Reach it only through `Program::setupDialog` (see setup_dialog_api.h).
+/// Reach it only through its holder, `SetupWindows::dialog` (see setup_dialog_api.h).
 class SetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SetupDialog(Program &program);
+    explicit SetupDialog(SetupWindows &windows);
 
     /// On opening: locks the pixel scaling while a recording has more than two samples (its
     /// samples so far were scaled one way), unlocks it otherwise.
@@ -58,6 +58,7 @@ private:
     void message(const QString &text, const QString &title);
 
     Program &m_program;
+    WindowHolder<SetupDialog> &m_holder; ///< this dialog's own: Save and Cancel unload it
     SetupState m_state;
     std::array<QLineEdit *, 11> m_boxes{}; ///< indexed by ConfigBox
     QCheckBox *m_abortEnable = nullptr;

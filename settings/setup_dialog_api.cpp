@@ -4,22 +4,22 @@
 
 namespace velmora {
 
-void installSetupDialog(Program &program)
+SetupWindows::SetupWindows(Program &program) : program(program)
 {
-    program.setupDialog.setFactory([&program] {
-        auto *dialog = new SetupDialog(program);
-        dialog->load();
-        return dialog;
+    dialog.setFactory([this] {
+        auto *created = new SetupDialog(*this);
+        created->load();
+        return created;
     });
 }
 
-void openSetupDialog(Program &program)
+void openSetupDialog(SetupWindows &setup)
 {
     // The first touch loads the dialog if needed; the lock holds for this whole opening.
-    program.setupDialog.get()->applyPixelScalingLock(program.engine.sampleCount() > 2);
-    program.setupDialog.showModal();
+    setup.dialog.get()->applyPixelScalingLock(setup.program.engine.sampleCount() > 2);
+    setup.dialog.showModal();
 }
 
-bool setupPixelScalingTicked(Program &program) { return program.setupDialog.get()->pixelScalingTicked(); }
+bool setupPixelScalingTicked(SetupWindows &setup) { return setup.dialog.get()->pixelScalingTicked(); }
 
 } // namespace velmora

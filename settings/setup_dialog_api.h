@@ -1,19 +1,28 @@
 #pragma once
 
 #include "program.h"
+#include "window_holder.h"
 
-/// What the rest of the program asks of the Setup dialog (SetupDialog).
 namespace velmora {
 
-/// Gives the holder of SetupDialog its factory. Called once, before any window is used.
-void installSetupDialog(Program &program);
+class SetupDialog;
+
+/// The Setup dialog, created on first use (loaded, hidden), and what the rest of the program
+/// asks of it.
+struct SetupWindows {
+    /// Gives the holder its factory; nothing is created yet.
+    explicit SetupWindows(Program &program);
+
+    Program &program;
+    WindowHolder<SetupDialog> dialog;
+};
 
 /// The main window's Setup command: decides the pixel-scaling lock from the sample count,
 /// then shows the dialog modally (loading it first if needed).
-void openSetupDialog(Program &program);
+void openSetupDialog(SetupWindows &setup);
 
 /// Whether the Setup dialog's "Enable Pixel Scaling" box is ticked; reading it loads the
 /// dialog hidden when it is not loaded.
-bool setupPixelScalingTicked(Program &program);
+bool setupPixelScalingTicked(SetupWindows &setup);
 
 } // namespace velmora

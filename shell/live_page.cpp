@@ -49,22 +49,23 @@ PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, st
 }
 
 LivePage::LivePage(VelmoraApp &app, const ServeOptions &options, ServerLimits limits)
-    : m_options(options), m_feed(source(app.program()), newRunId()),
+    : m_options(options), m_feed(source(app.windows()), newRunId()),
       m_site(pageFiles(), m_feed, options.token.toStdString()),
       m_server([this](const HttpRequest &request) { return m_site.respond(request); }, limits)
 {
     app.addObserver(m_feed);
 }
 
-LiveSource LivePage::source(Program &program)
+LiveSource LivePage::source(ProgramWindows &windows)
 {
+    Program &program = windows.program;
     LiveSource s;
-    s.recording = [&program] {
-        const MainWindow *form = program.mainWindow.peek();
+    s.recording = [&windows] {
+        const MainWindow *form = windows.mainWindow.peek();
         return form && form->recording();
     };
-    s.linkStatus = [&program] {
-        if (const MainWindow *form = program.mainWindow.peek())
+    s.linkStatus = [&program, &windows] {
+        if (const MainWindow *form = windows.mainWindow.peek())
             return form->linkStatusText().toStdString();
         return "Guider: " + program.link.describe();
     };
@@ -73,8 +74,8 @@ LiveSource LivePage::source(Program &program)
         return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
     };
     s.guiderState = [&program] { return program.engine.guiderStateLine(); };
-    s.alarm = [&program] {
-        const MainWindow *form = program.mainWindow.peek();
+    s.alarm = [&program, &windows] {
+        const MainWindow *form = windows.mainWindow.peek();
         return form && form->statusShowsAlarm() ? program.engine.watchText() : std::string();
     };
     return s;

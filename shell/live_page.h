@@ -3,7 +3,7 @@
 #include "live_feed.h"
 #include "live_server.h"
 #include "live_site.h"
-#include "program.h"
+#include "program_windows.h"
 #include "serve_address.h"
 
 #include <QString>
@@ -33,7 +33,7 @@ public:
     LiveFeed &feed() { return m_feed; }
 
 private:
-    static LiveSource source(Program &program);
+    static LiveSource source(ProgramWindows &windows);
 
     ServeOptions m_options;
     LiveFeed m_feed;

@@ -30,7 +30,7 @@ constexpr const char *Caption = "Velmora - Version " VELMORA_VERSION;
 
 } // namespace
 
-MainWindow::MainWindow(Program &program) : m_program(program)
+MainWindow::MainWindow(ProgramWindows &windows) : m_windows(windows), m_program(windows.program)
 {
     setObjectName("Form1");
     setWindowTitle(Caption);
@@ -41,8 +41,8 @@ MainWindow::MainWindow(Program &program) : m_program(program)
     m_statusRefresh.setInterval(1000);
     connect(&m_statusRefresh, &QTimer::timeout, this, &MainWindow::refreshLinkStatus);
     m_statusRefresh.start();
-    connect(&program.nightVision, &NightVision::switched, this, &MainWindow::refreshLinkStatus);
-    program.pollingTimer = this;
+    connect(&m_program.nightVision, &NightVision::switched, this, &MainWindow::refreshLinkStatus);
+    m_program.pollingTimer = this;
 }
 
 MainWindow::~MainWindow()
@@ -184,7 +184,7 @@ void MainWindow::startRecording()
     m_savedTonight.clear();
     m_recordingNote.clear();
     m_program.engine.startRecording();
-    openGraphsForRecording(m_program);
+    openGraphsForRecording(m_windows.graphs);
     m_pollTimer.start();
     setRecordingButtons(true);
 }
@@ -198,11 +198,11 @@ void MainWindow::endRecording()
                               .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
         refreshLinkStatus();
     }
-    showSavePrompt(m_program); // while the samples are still counted
+    showSavePrompt(m_windows); // while the samples are still counted
     // The X graph's redraw at its remembered size still shows this recording's samples.
-    reapplyRememberedXSize(m_program);
+    reapplyRememberedXSize(m_windows.graphs);
     m_program.engine.endRecording();
-    rememberGraphsAfterRecording(m_program);
+    rememberGraphsAfterRecording(m_windows.graphs);
 }
 
 void MainWindow::tick()
@@ -239,12 +239,12 @@ void MainWindow::rollOver()
                                   "offered at the next start. A new recording goes on.")
                               .arg(saved.path.isEmpty() ? files->folder() : saved.path, saved.problem, journal);
     }
-    rememberGraphsAfterRecording(m_program);
+    rememberGraphsAfterRecording(m_windows.graphs);
     engine.rollOverRecording();
-    openGraphsForRecording(m_program);
+    openGraphsForRecording(m_windows.graphs);
 }
 
-void MainWindow::openSetup() { openSetupDialog(m_program); }
+void MainWindow::openSetup() { openSetupDialog(m_windows.setup); }
 
 void MainWindow::exitProgram()
 {
@@ -255,7 +255,7 @@ void MainWindow::exitProgram()
     if (recording() && m_program.engine.sampleCount() >= 1)
         endRecording();
     m_pollTimer.stop();
-    m_program.closeAllWindows();
+    m_windows.closeAll();
     QCoreApplication::quit();
 }
 

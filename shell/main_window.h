@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program.h"
+#include "program_windows.h"
 #include "tracking_view.h"
 
 #include <QMainWindow>
@@ -24,7 +24,7 @@ class MainWindow : public QMainWindow, public PollingTimer {
     Q_OBJECT
 
 public:
-    explicit MainWindow(Program &program);
+    explicit MainWindow(ProgramWindows &windows);
     ~MainWindow() override;
 
     /// The start-up sequence once the guider link is open (see `connectAtStartUp`).
@@ -76,6 +76,7 @@ private:
     void refreshLinkStatus();
     void rollOver();
 
+    ProgramWindows &m_windows;
     Program &m_program;
     QTimer m_pollTimer;
     QTimer m_statusRefresh;

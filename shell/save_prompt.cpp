@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-SavePrompt::SavePrompt(Program &program, QWidget *parent) : QDialog(parent), m_program(program)
+SavePrompt::SavePrompt(ProgramWindows &windows, QWidget *parent)
+    : QDialog(parent), m_windows(windows), m_program(windows.program)
 {
     setObjectName("Save_form");
     setWindowTitle("Save Data?");
@@ -61,7 +62,7 @@ void SavePrompt::saveSamples()
     if (!saveTrackingData(this, m_program, trackingDataText(engine.sampleTable(), engine.sampleCount())))
         return;
     engine.samplesSaved();
-    m_program.savePrompt.close();
+    m_windows.savePrompt.close();
 }
 
 void SavePrompt::keyPressEvent(QKeyEvent *event)
@@ -74,16 +75,16 @@ void SavePrompt::keyPressEvent(QKeyEvent *event)
 
 void SavePrompt::discardSamples()
 {
-    m_program.savePrompt.close();
+    m_windows.savePrompt.close();
     m_program.engine.discardRecording();
 }
 
-void showSavePrompt(Program &program)
+void showSavePrompt(ProgramWindows &windows)
 {
-    program.savePrompt.setFactory([&program] { return new SavePrompt(program); });
-    program.savePrompt.close(); // created afresh each time
-    program.savePrompt.showModal();
-    program.savePrompt.close();
+    windows.savePrompt.setFactory([&windows] { return new SavePrompt(windows); });
+    windows.savePrompt.close(); // created afresh each time
+    windows.savePrompt.showModal();
+    windows.savePrompt.close();
 }
 
 } // namespace velmora

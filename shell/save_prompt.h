@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program.h"
+#include "program_windows.h"
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ class SavePrompt : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SavePrompt(Program &program, QWidget *parent = nullptr);
+    explicit SavePrompt(ProgramWindows &windows, QWidget *parent = nullptr);
 
     void saveSamples();
     void discardSamples();
@@ -26,6 +26,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    ProgramWindows &m_windows;
     Program &m_program;
     QPushButton *m_yes;
     QPushButton *m_no;
@@ -37,6 +38,6 @@ private:
 bool saveTrackingData(QWidget *parent, Program &program, const std::string &text);
 
 /// Creates the save prompt afresh and shows it modally; returns when it has closed.
-void showSavePrompt(Program &program);
+void showSavePrompt(ProgramWindows &windows);
 
 } // namespace velmora

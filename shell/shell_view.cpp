@@ -7,9 +7,15 @@
 
 namespace velmora {
 
+void ShellView::attach(ProgramWindows &windows)
+{
+    m_windows = &windows;
+    m_graphs.windows = &windows.graphs;
+}
+
 void ShellView::setText(Box box, const std::string &text)
 {
-    MainWindow *form = program->mainWindow.peek();
+    MainWindow *form = m_windows->mainWindow.peek();
     if (!form)
         return;
     if (m_textsOf != form) { // a new main window starts with empty boxes
@@ -27,19 +33,19 @@ void ShellView::setText(Box box, const std::string &text)
 
 void ShellView::linkStatus(const std::string &problem)
 {
-    if (MainWindow *form = program->mainWindow.peek())
+    if (MainWindow *form = m_windows->mainWindow.peek())
         form->setLinkProblem(QString::fromStdString(problem));
 }
 
 void ShellView::sampleTableFull()
 {
-    if (MainWindow *form = program->mainWindow.peek())
+    if (MainWindow *form = m_windows->mainWindow.peek())
         form->recordingFull();
 }
 
 void ShellView::noDataAlarm(AlarmChange change, const std::string &text)
 {
-    if (MainWindow *form = program->mainWindow.peek())
+    if (MainWindow *form = m_windows->mainWindow.peek())
         form->noDataAlarmChanged();
     if (!notifier)
         return;

@@ -93,19 +93,20 @@ void StartupPrompt::keyPressEvent(QKeyEvent *event)
 
 void StartupPrompt::proceed() { accept(); }
 
-bool showStartupPrompt(Program &program)
+bool showStartupPrompt(ProgramWindows &windows)
 {
-    program.startupPrompt.setFactory([] { return new StartupPrompt; });
-    const int result = program.startupPrompt.showModal();
-    program.startupPrompt.close();
+    windows.startupPrompt.setFactory([] { return new StartupPrompt; });
+    const int result = windows.startupPrompt.showModal();
+    windows.startupPrompt.close();
     return result == QDialog::Accepted;
 }
 
-bool connectAtStartUp(Program &program)
+bool connectAtStartUp(ProgramWindows &windows)
 {
+    Program &program = windows.program;
     bool firstPrompt = true;
     for (;;) {
-        const bool continued = showStartupPrompt(program);
+        const bool continued = showStartupPrompt(windows);
         if (!continued && !firstPrompt)
             return false;
         const LinkWrite opened = program.engine.openLink();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "program.h"
+#include "program_windows.h"
 
 #include <QDialog>
 
@@ -41,10 +41,10 @@ private:
 
 /// Shows the start-up prompt modally. True when the user pressed Continue, false when the
 /// prompt was closed through its frame.
-bool showStartupPrompt(Program &program);
+bool showStartupPrompt(ProgramWindows &windows);
 
 /// The start-up prompt until the guider link opens; after a failure the prompt comes back,
 /// so the user can start the guider and retry. False when the user gave up.
-bool connectAtStartUp(Program &program);
+bool connectAtStartUp(ProgramWindows &windows);
 
 } // namespace velmora

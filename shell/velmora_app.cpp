@@ -1,9 +1,7 @@
 #include "velmora_app.h"
 
 #include "main_window.h"
-#include "graph_windows.h"
 #include "startup_prompt.h"
-#include "setup_dialog_api.h"
 
 namespace velmora {
 
@@ -14,31 +12,28 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetu
                programPath(services.folders.data, "sorry.wav").toStdString(), tableRows),
       m_program(m_engine, services, *m_link)
 {
-    m_view.program = &m_program;
+    m_view.attach(m_windows);
     m_engine.setJournal(m_recordingFiles);
     m_program.recordingFiles = &m_recordingFiles;
     m_view.notifier = watch.notifier;
     m_engine.setNoDataAlarm(watch.alarm, programPath(services.folders.data, "stopped.wav").toStdString());
-    m_program.mainWindow.setFactory([this] { return new MainWindow(m_program); });
-    installSetupDialog(m_program);
-    installGraphWindows(m_program);
     m_program.nightVision.installShortcut();
 }
 
 VelmoraApp::~VelmoraApp()
 {
     // Windows go before the state they work on.
-    m_program.destroyAllWindows();
+    m_windows.destroyAll();
 }
 
-MainWindow *VelmoraApp::mainWindow() { return m_program.mainWindow.peek(); }
+MainWindow *VelmoraApp::mainWindow() { return m_windows.mainWindow.peek(); }
 
 bool VelmoraApp::start()
 {
     // The prompt is what the user waits for at start-up: the main window is built after it.
-    if (!connectAtStartUp(m_program))
+    if (!connectAtStartUp(m_windows))
         return false;
-    MainWindow *form = m_program.mainWindow.get();
+    MainWindow *form = m_windows.mainWindow.get();
     form->load();
     form->show();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program.h"
+#include "program_windows.h"
 #include "shell_view.h"
 #include "view_fan_out.h"
 
@@ -30,6 +31,7 @@ public:
     bool start();
 
     Program &program() { return m_program; }
+    ProgramWindows &windows() { return m_windows; }
     TrackingEngine &engine() { return m_engine; }
     MainWindow *mainWindow();
     /// A view that receives every effect of the tick after the windows (the live page).
@@ -42,6 +44,7 @@ private:
     ViewFanOut m_views{m_view};
     TrackingEngine m_engine;
     Program m_program;
+    ProgramWindows m_windows{m_program};
 };
 
 } // namespace velmora

@@ -14,39 +14,40 @@ namespace velmora::test {
 /// steps of Start Recording and End Recording in the order the main window runs them.
 struct GraphRun : FakeServices {
     ScriptedLink link;
-    GraphsOnlyView view;
+    GraphsView view;
     TrackingEngine engine{link, clock, sound, view, "ae35.wav", "sorry.wav"};
     Program program{engine, services, link};
+    SetupWindows setup{program};
+    GraphWindows windows{program, setup};
 
     GraphRun()
     {
         GraphCanvas::keepOperations(true);
-        view.program = &program;
+        view.windows = &windows;
         engine.openLink();
         engine.startUpInitialise();
-        installSetupDialog(program);
-        installGraphWindows(program);
     }
 
     ~GraphRun()
     {
-        program.destroyAllWindows();
+        windows.destroyAll();
+        setup.dialog.destroy();
     }
 
-    GraphWindow &x() { return *program.xGraph.get(); }
-    GraphWindow &y() { return *program.yGraph.get(); }
+    GraphWindow &x() { return *windows.xGraph.get(); }
+    GraphWindow &y() { return *windows.yGraph.get(); }
 
     void startRecording()
     {
         engine.startRecording();
-        openGraphsForRecording(program);
+        openGraphsForRecording(windows);
     }
 
     void endRecording()
     {
-        reapplyRememberedXSize(program);
+        reapplyRememberedXSize(windows);
         engine.endRecording();
-        rememberGraphsAfterRecording(program);
+        rememberGraphsAfterRecording(windows);
     }
 
     /// One measurement, `seconds` after the last, taken by one tick.

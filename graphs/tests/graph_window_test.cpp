@@ -226,16 +226,16 @@ private slots:
         run.startRecording();
         QTest::mouseDClick(&run.y(), Qt::LeftButton);
         QCOMPARE(run.program.graphs.y_win.restore, true);
-        QVERIFY(run.program.yScaleDialog.exists());
-        ScaleDialog *dialog = run.program.yScaleDialog.peek();
+        QVERIFY(run.windows.yScaleDialog.exists());
+        ScaleDialog *dialog = run.windows.yScaleDialog.peek();
         QVERIFY(dialog->isVisible());
         dialog->box(ScaleField::Width)->setText("777");
         dialog->hide();
         QTest::mouseDClick(&run.y(), Qt::LeftButton);
-        QCOMPARE(run.program.yScaleDialog.peek(), dialog);
+        QCOMPARE(run.windows.yScaleDialog.peek(), dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->box(ScaleField::Width)->text(), QString("777")); // no second load step
-        QVERIFY(!run.program.xScaleDialog.exists());
+        QVERIFY(!run.windows.xScaleDialog.exists());
     }
 
     void windowClosedDuringARecordingComesBackHiddenAndKeepsDrawing()
@@ -245,9 +245,9 @@ private slots:
         run.measure(0.1, 0.1);
         run.x().close(); // through its frame
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!run.program.xGraph.exists());
+        QVERIFY(!run.windows.xGraph.exists());
         run.measure(0.2, 0.2);
-        QVERIFY(run.program.xGraph.exists());
+        QVERIFY(run.windows.xGraph.exists());
         QVERIFY(!run.x().isVisible());
         QCOMPARE(segments(run.x().canvas().ops()), (std::vector<DrawOp>{DrawOp::line(0, 0.1f, 1, 0.2f, Purple)}));
         QCOMPARE(run.x().windowTitle(), QString("X Error in Pixels   (rms error = .1581)"));

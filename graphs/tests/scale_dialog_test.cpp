@@ -25,7 +25,7 @@ struct DialogRun : GraphRun {
         for (int k = 1; k <= samples; ++k)
             measure(0.01 * k, -0.01 * k);
         QTest::mouseDClick(graph == Graph::X ? static_cast<QWidget *>(&x()) : &y(), Qt::LeftButton);
-        dialog = graph == Graph::X ? static_cast<ScaleDialog *>(program.xScaleDialog.peek()) : program.yScaleDialog.peek();
+        dialog = windows.scaleDialog(graph).peek();
         dialog->activateWindow();
     }
 
@@ -120,8 +120,8 @@ private slots:
     {
         GraphRun run;
         run.engine.editSettings().pixel_scale = 1;
-        QCOMPARE(run.program.xScaleDialog.get()->units()->text(), QString("arcsec"));
-        QCOMPARE(run.program.yScaleDialog.get()->units()->text(), QString("arcsec"));
+        QCOMPARE(run.windows.xScaleDialog.get()->units()->text(), QString("arcsec"));
+        QCOMPARE(run.windows.yScaleDialog.get()->units()->text(), QString("arcsec"));
     }
 
     void enterRunsTheCheck_data()
@@ -209,12 +209,12 @@ private slots:
         run.box(ScaleField::Width)->setText("abc");
         QTest::mouseClick(run.dialog->redrawButton(), Qt::LeftButton);
         QCOMPARE(run.messages(), QStringList{"Need a Number: Please enter a number"});
-        QVERIFY(run.program.xScaleDialog.exists());
+        QVERIFY(run.windows.xScaleDialog.exists());
         QVERIFY(run.dialog->isVisible());
         QCOMPARE(QApplication::focusWidget(), run.box(ScaleField::Width));
 
         QTest::mouseClick(run.dialog->redrawButton(), Qt::LeftButton); // the next press works
-        QVERIFY(!run.program.xScaleDialog.exists());
+        QVERIFY(!run.windows.xScaleDialog.exists());
         QCOMPARE(run.messages().size(), 1);
     }
 
@@ -234,7 +234,7 @@ private slots:
         run.program.graphs.y.height = 5;
         run.dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!run.program.yScaleDialog.exists());
+        QVERIFY(!run.windows.yScaleDialog.exists());
         QCOMPARE(run.messages().size(), 2);
         QCOMPARE(run.program.graphs.y.height, 5.0);
     }
@@ -252,7 +252,7 @@ private slots:
 
         run.dialog->redraw();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!run.program.xScaleDialog.exists());
+        QVERIFY(!run.windows.xScaleDialog.exists());
         QVERIFY(!before);
         GraphWindow &x = run.x();
         QVERIFY(x.isVisible());
@@ -275,7 +275,7 @@ private slots:
         run.dialog->redraw();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!before);
-        QVERIFY(!run.program.yScaleDialog.exists());
+        QVERIFY(!run.windows.yScaleDialog.exists());
         QVERIFY(run.y().isVisible());
         QCOMPARE(run.y().geometry(), QRect(60, 300, 700, 240));
         // The full redraw of the first showing, then rows 1 to 9 once more.
@@ -318,8 +318,7 @@ private slots:
         QCOMPARE(s.width, 300.0);
         QCOMPARE(s.height, 2.0);
         QCOMPARE(s.start, 1.0);
-        ScaleDialog *again = graph == int(Graph::X) ? static_cast<ScaleDialog *>(run.program.xScaleDialog.peek())
-                                                    : run.program.yScaleDialog.peek();
+        ScaleDialog *again = run.windows.scaleDialog(Graph(graph)).peek();
         QVERIFY(again);
         QVERIFY(!again->isVisible());
         QCOMPARE(again->box(ScaleField::Width)->text(), QString("300"));
@@ -335,7 +334,7 @@ private slots:
         run.enter(ScaleField::Start, "7");
         run.dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!run.program.yScaleDialog.exists());
+        QVERIFY(!run.windows.yScaleDialog.exists());
         QCOMPARE(run.program.graphs.y.width, 800.0);
         QCOMPARE(run.program.graphs.y.start, 7.0);
         // The graph takes them at its next set-up.

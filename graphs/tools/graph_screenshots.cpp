@@ -72,17 +72,17 @@ int main(int argc, char **argv)
     QtFileSaveDialog saveDialog;
     Services services{messageBox, saveDialog, silence, clock, besideProgram(QDir::tempPath())};
     SimulatedGuider guider({2.0, 11}, [&clock] { return double(clock.now); });
-    GraphsOnlyView view;
+    GraphsView view;
     TrackingEngine engine(guider, clock, silence, view, "", "");
     Program program(engine, services, guider);
-    view.program = &program;
+    SetupWindows setup(program);
+    GraphWindows windows(program, setup);
+    view.windows = &windows;
     engine.openLink();
     engine.startUpInitialise();
-    installSetupDialog(program);
-    installGraphWindows(program);
 
     engine.startRecording();
-    openGraphsForRecording(program);
+    openGraphsForRecording(windows);
     settle(500);
 
     auto ticks = [&](int count) {
@@ -96,8 +96,8 @@ int main(int argc, char **argv)
         }
     };
     ticks(180);
-    GraphWindow &x = *program.xGraph.get();
-    GraphWindow &y = *program.yGraph.get();
+    GraphWindow &x = *windows.xGraph.get();
+    GraphWindow &y = *windows.yGraph.get();
     std::printf("after %d samples: X %d segments, Y %d segments (one per measurement)\n", engine.sampleCount(),
                 curveSegments(x), curveSegments(y));
 
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     settle(300);
     y.showNormal();
     settle(300);
-    std::printf("redrawn: X %d segments, Y %d segments (rows start to i - 1)\n", curveSegments(x), curveSegments(y));
+    std::printf("redrawn: X %d segments, Y %d segments (rows from the start to the last but one)\n", curveSegments(x), curveSegments(y));
 
     ticks(40);
     std::printf("after %d samples: X %d segments, Y %d segments\n", engine.sampleCount(), curveSegments(x), curveSegments(y));
@@ -117,6 +117,7 @@ int main(int argc, char **argv)
     const bool ok = save(x, out.filePath("graph-x.png")) && save(y, out.filePath("graph-y.png"));
     if (!ok)
         std::fprintf(stderr, "could not write the pictures into %s\n", argv[1]);
-    program.destroyAllWindows();
+    windows.destroyAll();
+    setup.dialog.destroy();
     return ok ? 0 : 1;
 }

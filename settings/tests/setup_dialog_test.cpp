@@ -59,11 +59,12 @@ class SetupDialogTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestProgram> t;
+    std::unique_ptr<SetupWindows> setup;
     FakePollingTimer timer;
 
     Program &program() { return t->program; }
     LiveSettings &live() { return t->engine.editSettings(); }
-    SetupDialog *dialog() { return program().setupDialog.peek(); }
+    SetupDialog *dialog() { return setup->dialog.peek(); }
     QLineEdit *box(const char *name) { return dialog()->findChild<QLineEdit *>(name); }
     QPushButton *button(const char *name) { return dialog()->findChild<QPushButton *>(name); }
     QCheckBox *checkBox(const char *name) { return dialog()->findChild<QCheckBox *>(name); }
@@ -72,7 +73,7 @@ class SetupDialogTest : public QObject {
     /// Loads the dialog if needed and shows it, active, without a modal loop of its own.
     bool showDialog()
     {
-        SetupDialog *d = program().setupDialog.get();
+        SetupDialog *d = setup->dialog.get();
         d->show();
         d->activateWindow();
         return QTest::qWaitForWindowActive(d);
@@ -134,16 +135,17 @@ private slots:
     void init()
     {
         t = std::make_unique<TestProgram>();
-        installSetupDialog(program());
+        setup = std::make_unique<SetupWindows>(program());
         timer.periods.clear();
         program().pollingTimer = &timer;
     }
 
     void cleanup()
     {
-        program().setupDialog.close();
+        setup->dialog.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        setup.reset();
         t.reset();
     }
 
@@ -237,7 +239,7 @@ private slots:
         click("program_data");
         type("x_abort", "0.6"); // no Enter: leaving the box for Save checks it first
         click("Command1");
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
         QCOMPARE(live().x_abort, LiveValue("0.6"));
         QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 200 0.6 "));
     }
@@ -256,7 +258,7 @@ private slots:
         type("x_abort", "abc");
         click("Command1");
         QCOMPARE(messages(), QStringList{"Need a Number: Please enter a number"});
-        QVERIFY(program().setupDialog.exists());
+        QVERIFY(setup->dialog.exists());
         QVERIFY(dialog()->isVisible());
         QVERIFY(box("x_abort")->hasFocus());
         QCOMPARE(box("x_abort")->text(), QStringLiteral("0.5"));
@@ -271,7 +273,7 @@ private slots:
         QVERIFY(checkBox("arcsec_enable")->isChecked());
 
         click("Command1"); // the next press works
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
         QVERIFY(QFile::exists(configPath()));
         QCOMPARE(live().pixel_scale.number(), 1.0);
         QCOMPARE(t->messageBox.shown.size(), size_t(2));
@@ -291,7 +293,7 @@ private slots:
         QCOMPARE(live().x_abort, LiveValue(0.5));
 
         dialog()->close();
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
         QCOMPARE(live().user_set_delay, LiveValue("10"));
         QCOMPARE(live().arcsecperpixel, LiveValue(1.5));
         QCOMPARE(live().x_abort, LiveValue(0.5));
@@ -303,7 +305,7 @@ private slots:
     {
         QVERIFY(showDialog());
         click("Command1");
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
         QCOMPARE(timer.periods, std::vector<int>{200});
         const QByteArray written = readConfig();
         QVERIFY(written.endsWith("\r\n"));
@@ -315,7 +317,7 @@ private slots:
         // A later run: the values come back, and the graph settings take them at once.
         const QByteArray saved = written;
         t = std::make_unique<TestProgram>();
-        installSetupDialog(program());
+        setup = std::make_unique<SetupWindows>(program());
         writeConfig(saved);
         program().graphs.x = {1000, 5, 20};
         program().graphs.y = {800, 0.5, 3};
@@ -427,7 +429,7 @@ private slots:
         QCOMPARE(timer.periods, std::vector<int>{400});
         QVERIFY(!QFile::exists(configPath()));
         // Loaded again at once, hidden, from the restored values.
-        QVERIFY(program().setupDialog.exists());
+        QVERIFY(setup->dialog.exists());
         QVERIFY(!dialog()->isVisible());
         QCOMPARE(box("x_abort")->text(), QStringLiteral("3"));
         QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("2.5"));
@@ -605,7 +607,7 @@ private slots:
         QCOMPARE(t->messageBox.shown[0].title, QStringLiteral("Settings File"));
         QCOMPARE(t->messageBox.shown[0].message, "Could not write the settings file "
                                                      + QDir::toNativeSeparators(configPath()) + ": " + reason + ".");
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
         if (pipe) {
             QCOMPARE(QFileInfo(configPath()).symLinkTarget(), pipePath);
             QVERIFY(QFileInfo(pipePath).exists() && !QFileInfo(pipePath).isFile());
@@ -666,7 +668,7 @@ private slots:
             stillSame = box("arcsec_pix")->isEnabled() == boxEnabled;
             dialog()->close();
         });
-        openSetupDialog(program());
+        openSetupDialog(*setup);
         QVERIFY(modal);
         QCOMPARE(labelShown, locked);
         QCOMPARE(label, locked ? QStringLiteral("Pixel Scaling unavailable after Start") : QString());
@@ -675,15 +677,15 @@ private slots:
         QVERIFY(stillSame);
         QCOMPARE(live().arcsecperpixel.number(), 1.0);
         QCOMPARE(live().pixel_scale.number(), 0.0);
-        QVERIFY(!program().setupDialog.exists());
+        QVERIFY(!setup->dialog.exists());
     }
 
     void lockIsLiftedAtTheNextOpening()
     {
         EngineProbe::setSampleCount(t->engine, 3);
         QTimer::singleShot(0, this, [&] { button("Cancel_data")->click(); });
-        openSetupDialog(program());
-        QVERIFY(program().setupDialog.exists()); // hidden after Cancel
+        openSetupDialog(*setup);
+        QVERIFY(setup->dialog.exists()); // hidden after Cancel
         EngineProbe::setSampleCount(t->engine, 0);
         bool boxEnabled = false, labelShown = true;
         QTimer::singleShot(0, this, [&] {
@@ -691,7 +693,7 @@ private slots:
             labelShown = dialog()->findChild<QLabel *>("scale_available")->isVisible();
             dialog()->close();
         });
-        openSetupDialog(program());
+        openSetupDialog(*setup);
         QVERIFY(boxEnabled);
         QVERIFY(!labelShown);
     }
@@ -699,8 +701,8 @@ private slots:
     void scaleDialogLoadsTheSetupDialogHidden()
     {
         live().pixel_scale = 1;
-        QVERIFY(setupPixelScalingTicked(program()));
-        QVERIFY(program().setupDialog.exists());
+        QVERIFY(setupPixelScalingTicked(*setup));
+        QVERIFY(setup->dialog.exists());
         QVERIFY(!dialog()->isVisible());
 
         // The later opening shows the values of that moment: no second load step.
@@ -711,9 +713,9 @@ private slots:
             shown = box("x_abort")->text();
             dialog()->close();
         });
-        openSetupDialog(program());
+        openSetupDialog(*setup);
         QCOMPARE(shown, QStringLiteral("0.5"));
-        QVERIFY(!setupPixelScalingTicked(program())); // loaded afresh after the close control
+        QVERIFY(!setupPixelScalingTicked(*setup)); // loaded afresh after the close control
     }
 };
 

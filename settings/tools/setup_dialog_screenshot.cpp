@@ -16,19 +16,19 @@ using namespace velmora;
 
 namespace {
 
-bool capture(Program &program, bool locked, const QString &path)
+bool capture(SetupWindows &setup, bool locked, const QString &path)
 {
-    test::EngineProbe::setSampleCount(program.engine, locked ? 3 : 0);
+    test::EngineProbe::setSampleCount(setup.program.engine, locked ? 3 : 0);
     bool saved = false;
     // The dialog is modal: take the picture from inside its loop, then leave it as the
     // close control would.
     QTimer::singleShot(300, [&] {
-        SetupDialog *dialog = program.setupDialog.peek();
+        SetupDialog *dialog = setup.dialog.peek();
         saved = dialog && dialog->grab().save(path);
         if (dialog)
             dialog->close();
     });
-    openSetupDialog(program);
+    openSetupDialog(setup);
     return saved;
 }
 
@@ -45,9 +45,9 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
     test::TestProgram t;
-    installSetupDialog(t.program);
-    bool ok = capture(t.program, false, out.filePath(QStringLiteral("setup-dialog.png")));
-    ok = capture(t.program, true, out.filePath(QStringLiteral("setup-dialog-locked.png"))) && ok;
+    SetupWindows setup(t.program);
+    bool ok = capture(setup, false, out.filePath(QStringLiteral("setup-dialog.png")));
+    ok = capture(setup, true, out.filePath(QStringLiteral("setup-dialog-locked.png"))) && ok;
     if (!ok)
         std::fprintf(stderr, "could not write the pictures into %s\n", argv[1]);
     return ok ? 0 : 1;

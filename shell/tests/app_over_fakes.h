@@ -33,6 +33,7 @@ struct AppOverFakes : FakeServices {
     }
 
     Program &program() { return app->program(); }
+    ProgramWindows &windows() { return app->windows(); }
     MainWindow &form() { return *app->mainWindow(); }
 };
 

@@ -106,16 +106,16 @@ private slots:
             });
         });
         QVERIFY(run.app->start());
-        Program &program = run.app->program();
+        ProgramWindows &windows = run.app->windows();
         run.form().startRecording();
         run.clock.now += 2;
         run.link->add(0.1, 0.1);
         run.form().tick();
-        program.xGraph.get()->openScaleDialog();
-        program.yGraph.get()->openScaleDialog();
+        windows.graphs.xGraph.get()->openScaleDialog();
+        windows.graphs.yGraph.get()->openScaleDialog();
         walk(); // the main window, both graphs, both scale dialogs
-        program.xScaleDialog.close();
-        program.yScaleDialog.close();
+        windows.graphs.xScaleDialog.close();
+        windows.graphs.yScaleDialog.close();
         whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk();
             setup->findChild<QPushButton *>("Cancel_data")->click();

@@ -146,8 +146,8 @@ private slots:
         QCOMPARE(elementText(dom, "link"), form.linkStatusText());
         QCOMPARE(elementText(dom, "recording"), QString("Recording"));
         QCOMPARE(elementText(dom, "connection"), QString("Live"));
-        QCOMPARE(elementText(dom, "x_caption"), app.program().xGraph.peek()->windowTitle());
-        QCOMPARE(elementText(dom, "y_caption"), app.program().yGraph.peek()->windowTitle());
+        QCOMPARE(elementText(dom, "x_caption"), app.windows().graphs.xGraph.peek()->windowTitle());
+        QCOMPARE(elementText(dom, "y_caption"), app.windows().graphs.yGraph.peek()->windowTitle());
         QCOMPARE(attribute(dom, "x_graph", "data-samples"), QString("160"));
         QCOMPARE(attribute(dom, "y_graph", "data-samples"), QString("160"));
 

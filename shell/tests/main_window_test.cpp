@@ -76,7 +76,7 @@ struct Run : AppOverFakes {
         std::function<void(SavePrompt *)> pressYes = [&](SavePrompt *prompt) {
             ++presses;
             prompt->yesButton()->click();
-            if (app->program().savePrompt.exists())
+            if (app->windows().savePrompt.exists())
                 whenModal<SavePrompt>(pressYes);
         };
         whenModal<SavePrompt>(pressYes);
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(run.app->engine().sampleCount(), 0);
         QVERIFY(!run.form().recording());
         QVERIFY(run.form().startButton()->isEnabled());
-        QVERIFY(!run.app->program().savePrompt.exists());
+        QVERIFY(!run.app->windows().savePrompt.exists());
     }
 
     void installedSaveDialogStartsInTheHomeFolder()
@@ -484,7 +484,7 @@ private slots:
         run.form().exitProgram();
         QVERIFY(prompted);
         QCOMPARE(fileContents(run.path("last.txt")), QByteArray(" .25  .25  1 \r\n"));
-        QVERIFY(!run.app->program().mainWindow.exists());
+        QVERIFY(!run.app->windows().mainWindow.exists());
     }
 
     void exitWithoutSamplesAndClosingTheFrameEndTheProgram()
@@ -493,7 +493,7 @@ private slots:
         QVERIFY(run.start());
         run.form().startRecording();
         run.form().close(); // through the frame: same as Exit
-        QTRY_VERIFY(!run.app->program().mainWindow.exists());
+        QTRY_VERIFY(!run.app->windows().mainWindow.exists());
         QVERIFY(run.saveDialog.requests.empty());
     }
 
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(run.messageBox.shown.empty());
         QVERIFY(run.saveDialog.requests.empty());
-        QVERIFY(run.app->program().xGraph.exists()); // the graphs were opened afresh and go on
+        QVERIFY(run.app->windows().graphs.xGraph.exists()); // the graphs were opened afresh and go on
         QCOMPARE(run.text(Box::XError), QString("1.5"));
 
         // Two full tables, each in a file of its own (the same second: the second name is new).
@@ -918,14 +918,14 @@ private slots:
             prompt->continueButton()->click();
         });
         QVERIFY(run.app->start());
-        Program &program = run.app->program();
+        ProgramWindows &windows = run.app->windows();
         run.form().startRecording();
         run.measure(0.1, 0.1);
-        program.xGraph.get()->openScaleDialog();
-        program.yGraph.get()->openScaleDialog();
+        windows.graphs.xGraph.get()->openScaleDialog();
+        windows.graphs.yGraph.get()->openScaleDialog();
         walk(); // the main window, both graphs and both scale dialogs
-        program.xScaleDialog.close();
-        program.yScaleDialog.close();
+        windows.graphs.xScaleDialog.close();
+        windows.graphs.yScaleDialog.close();
 
         whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk();
@@ -964,9 +964,9 @@ private slots:
         run.form().setLivePageText("Live page: http://192.168.1.20:8080/?t=3f9a");
         run.form().startRecording();
         run.measure(0.1, 0.1);
-        run.app->program().xGraph.get()->openScaleDialog();
+        run.app->windows().graphs.xGraph.get()->openScaleDialog();
         walk(); // the main window with the live page's address, both graphs, a scale dialog
-        run.app->program().xScaleDialog.close();
+        run.app->windows().graphs.xScaleDialog.close();
         whenModal<SetupDialog>([&](SetupDialog *setup) {
             walk(); // "Pixel Scaling unavailable after Start" among its labels
             setup->findChild<QPushButton *>("Cancel_data")->click();

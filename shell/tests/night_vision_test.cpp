@@ -140,30 +140,30 @@ private slots:
         run.night().setOn(true);
         run.start();
         run.record();
-        Program &program = run.program();
+        ProgramWindows &windows = run.windows();
 
         verifyNight(&run.form(), "main window");
         run.raiseAlarm();
         verifyNight(&run.form(), "main window with the no-measurement alarm");
         verifyWarningShows(run.form().linkStatusLine());
-        verifyNight(program.xGraph.get(), "X error graph");
-        verifyNight(program.yGraph.get(), "Y error graph");
-        program.setupDialog.show();
-        verifyNight(program.setupDialog.get(), "Setup");
-        program.setupDialog.hide();
-        program.xScaleDialog.show();
-        verifyNight(program.xScaleDialog.get(), "X scale dialog");
-        program.yScaleDialog.show();
-        verifyNight(program.yScaleDialog.get(), "Y scale dialog");
+        verifyNight(windows.graphs.xGraph.get(), "X error graph");
+        verifyNight(windows.graphs.yGraph.get(), "Y error graph");
+        windows.setup.dialog.show();
+        verifyNight(windows.setup.dialog.get(), "Setup");
+        windows.setup.dialog.hide();
+        windows.graphs.xScaleDialog.show();
+        verifyNight(windows.graphs.xScaleDialog.get(), "X scale dialog");
+        windows.graphs.yScaleDialog.show();
+        verifyNight(windows.graphs.yScaleDialog.get(), "Y scale dialog");
 
         StartupPrompt prompt;
         prompt.show();
         verifyNight(&prompt, "start-up prompt");
-        SavePrompt save(program);
+        SavePrompt save(windows);
         save.show();
         verifyNight(&save, "save prompt");
         // The offer of a recording that was never saved, as the next start makes it.
-        RecoveryPrompt recovery(program, LeftJournal{{}, {2025, 1, 15, 22, 14, 5}, {"", 3, 0, false}, nullptr});
+        RecoveryPrompt recovery(windows.program, LeftJournal{{}, {2025, 1, 15, 22, 14, 5}, {"", 3, 0, false}, nullptr});
         recovery.show();
         verifyNight(&recovery, "recovery prompt");
 
@@ -198,12 +198,12 @@ private slots:
         Run run;
         run.start();
         run.record();
-        GraphWindow &x = *run.program().xGraph.get();
+        GraphWindow &x = *run.windows().graphs.xGraph.get();
         QVERIFY(pixelsOf(x.canvas().image(), qRgb(0, 255, 0)) > 0); // the third sequence, by day
 
         run.night().setOn(true);
         verifyNight(&x, "X error graph after switching");
-        verifyNight(run.program().yGraph.get(), "Y error graph after switching");
+        verifyNight(run.windows().graphs.yGraph.get(), "Y error graph after switching");
         // Redrawn from the samples: the grid, the labels and the curve as a fresh redraw
         // draws them, each sequence in its own red, the third dashed.
         RecordingSurface fresh;
@@ -245,8 +245,8 @@ private slots:
         QCOMPARE(run.app->engine().sampleCount(), 0);
         QCoreApplication::processEvents();
 
-        for (GraphWindow *graph : {static_cast<GraphWindow *>(run.program().xGraph.get()),
-                                   static_cast<GraphWindow *>(run.program().yGraph.get())}) {
+        for (GraphWindow *graph : {static_cast<GraphWindow *>(run.windows().graphs.xGraph.get()),
+                                   static_cast<GraphWindow *>(run.windows().graphs.yGraph.get())}) {
             const QString caption = graph->windowTitle();
             QVERIFY2(caption.contains("rms"), qPrintable(caption));
             // The curve of the 90 samples, as a redraw of them draws it.
@@ -270,9 +270,9 @@ private slots:
         Run run;
         run.start();
         run.record();
-        run.program().setupDialog.show();
+        run.windows().setup.dialog.show();
         // (The graphs are redrawn from the samples; switchingRedrawsTheGraphsFromTheSamplesAtOnce.)
-        QWidget *windows[] = {&run.form(), run.program().setupDialog.get(), run.program().xScaleDialog.get()};
+        QWidget *windows[] = {&run.form(), run.windows().setup.dialog.get(), run.windows().graphs.xScaleDialog.get()};
         std::vector<QImage> before;
         for (QWidget *w : windows)
             before.push_back(w->grab().toImage());
@@ -337,9 +337,9 @@ private slots:
 
         QTest::keyClick(&run.form(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(run.night().isOn());
-        QTest::keyClick(run.program().yGraph.get(), Qt::Key_N, Qt::ControlModifier);
+        QTest::keyClick(run.windows().graphs.yGraph.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!run.night().isOn());
-        QTest::keyClick(run.program().xGraph.get(), Qt::Key_N); // N alone types, toggles nothing
+        QTest::keyClick(run.windows().graphs.xGraph.get(), Qt::Key_N); // N alone types, toggles nothing
         QVERIFY(!run.night().isOn());
 
         // In a message box, which blocks every other window: the box turns red at once.
