@@ -30,11 +30,27 @@ ConfigFileRead readConfigFile(const QString &path)
         result.problem = readProblem(path, file.problem);
     if (!result.problem.isEmpty())
         return result;
-    const QByteArray &content = file.bytes;
-    result.record = parseConfigRecord(std::string_view(content.constData(), size_t(content.size())));
-    if (!result.record.hasGroup && !content.isEmpty())
+    const std::string_view content(file.bytes.constData(), size_t(file.bytes.size()));
+    if (content.empty())
+        result.problem = readProblem(path, QStringLiteral("the file is empty"));
+    else if (!isPlainText(content))
+        result.problem = readProblem(path, QStringLiteral("it holds binary data, not text"));
+    if (!result.problem.isEmpty())
+        return result;
+    result.record = parseConfigRecord(content);
+    if (!result.record.hasGroup)
         result.problem = readProblem(path, QStringLiteral("it holds no complete group of 19 fields"));
     return result;
+}
+
+QString fieldsLeftOutMessage(const QString &path, const std::vector<std::string> &leftOut)
+{
+    QString message = QStringLiteral("Some settings in the settings file %1 were not loaded; they keep the values "
+                                     "they had:")
+                          .arg(QDir::toNativeSeparators(path));
+    for (const std::string &line : leftOut)
+        message += QLatin1Char('\n') + QString::fromStdString(line);
+    return message;
 }
 
 QString writeConfigFile(const QString &path, const ConfigRecord &record)

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace velmora {
 
 /// The settings file's name in the settings folder (`ProgramFolders::settings`).
@@ -13,13 +16,17 @@ inline constexpr const char *ConfigFileName = "config.txt";
 struct ConfigFileRead {
     ConfigRead record;
     /// Empty when the record may fill the dialog; otherwise a message naming the file and
-    /// the reason (missing, unreadable, too large, or no whole group of 19 fields).
+    /// the reason (missing, not a regular file, unreadable, too large, empty, binary, or no
+    /// whole group of 19 fields).
     QString problem;
 };
 
-/// Reads the settings file at `path`. A file of zero bytes is no problem: it gives the
-/// record of no group (boxes 0, switches 0, graph settings left alone).
+/// Reads the settings file at `path`.
 ConfigFileRead readConfigFile(const QString &path);
+
+/// The message that names the fields of the settings file at `path` that Load Last Saved
+/// left out (`SetupState::fillFromConfig`).
+QString fieldsLeftOutMessage(const QString &path, const std::vector<std::string> &leftOut);
 
 /// Replaces the settings file at `path` with `record`, whole or not at all, making its folder
 /// first when missing. Gives an empty text on success, otherwise a message naming the file

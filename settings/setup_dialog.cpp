@@ -51,23 +51,22 @@ struct BoxPlace {
     ConfigBox box;
     double left, top;
     const char *labelName;
-    const char *caption;
     double labelLeft, labelTop, labelWidth, labelHeight;
 };
 
 // In tab order: the left column top down, then the right column.
 const BoxPlace BoxPlaces[] = {
-    {CfgXAbort, 3120, 100, "Label1(1)", "X rms Alert Threshold", 120, 120, 2772, 252},
-    {CfgYAbort, 3120, 600, "Label1(0)", "Y rms Alert Threshold", 120, 660, 2772, 252},
-    {CfgAbortDelay, 3120, 1200, "Label1(2)", "Alert only after guider iteration #", 120, 1260, 2772, 252},
-    {CfgPlusDev, 3120, 2160, "Label1(3)", "X Plus Deviation Threshold", 120, 2220, 2772, 252},
-    {CfgMinusDev, 3120, 2700, "Label1(4)", "X Negative Deviation  Threshold", 120, 2760, 3015, 255},
-    {CfgDevCount, 4080, 3240, "Label1(5)", "Number of Deviations before alert", 120, 3300, 3612, 252},
-    {CfgSequenceDelay, 6600, 100, "Label1(6)", "Sequence Delay", 4750, 240, 1812, 252},
-    {CfgTimerInterval, 6600, 580, "Label1(9)", "Timer Interval", 4750, 720, 1812, 252},
-    {CfgArcsecPix, 6600, 1060, "Label1(10)", "arcsec/pixel", 4750, 1200, 1812, 252},
-    {CfgYPlusDev, 7500, 2160, "Label1(8)", "Y Plus Deviation Threshold", 4750, 2220, 2775, 255},
-    {CfgYMinusDev, 7500, 2700, "Label1(7)", "Y Neg. Deviation  Threshold", 4750, 2760, 3015, 255},
+    {CfgXAbort, 3120, 100, "Label1(1)", 120, 120, 2772, 252},
+    {CfgYAbort, 3120, 600, "Label1(0)", 120, 660, 2772, 252},
+    {CfgAbortDelay, 3120, 1200, "Label1(2)", 120, 1260, 2772, 252},
+    {CfgPlusDev, 3120, 2160, "Label1(3)", 120, 2220, 2772, 252},
+    {CfgMinusDev, 3120, 2700, "Label1(4)", 120, 2760, 3015, 255},
+    {CfgDevCount, 4080, 3240, "Label1(5)", 120, 3300, 3612, 252},
+    {CfgSequenceDelay, 6600, 100, "Label1(6)", 4750, 240, 1812, 252},
+    {CfgTimerInterval, 6600, 580, "Label1(9)", 4750, 720, 1812, 252},
+    {CfgArcsecPix, 6600, 1060, "Label1(10)", 4750, 1200, 1812, 252},
+    {CfgYPlusDev, 7500, 2160, "Label1(8)", 4750, 2220, 2775, 255},
+    {CfgYMinusDev, 7500, 2700, "Label1(7)", 4750, 2760, 3015, 255},
 };
 
 QString qText(const std::string &text) { return QString::fromStdString(text); }
@@ -90,12 +89,13 @@ void SetupDialog::buildControls()
         box->setObjectName(QString::fromLatin1(fieldRules()[place.box].boxName));
         box->setFont(sansSerif(12, true));
         box->setGeometry(twipsRect(place.left, place.top, 1500, 420));
-        box->setAccessibleName(QString::fromLatin1(place.caption));
+        const QString caption = QString::fromLatin1(fieldRules()[place.box].caption);
+        box->setAccessibleName(caption);
         box->onEnter = [this, b = place.box] { fieldCheck(b, false); };
         box->onLostFocus = [this, b = place.box] { fieldCheck(b, true); };
         m_boxes[place.box] = box;
 
-        auto *label = new QLabel(QString::fromLatin1(place.caption), this);
+        auto *label = new QLabel(caption, this);
         label->setObjectName(QString::fromLatin1(place.labelName));
         label->setFont(sansSerif(9.6, false));
         label->setGeometry(twipsRect(place.labelLeft, place.labelTop, place.labelWidth, place.labelHeight));
@@ -119,9 +119,9 @@ void SetupDialog::buildControls()
         });
         return check;
     };
-    m_abortEnable = addCheckBox("abort_enable", "Enable Alert", twipsRect(120, 1800, 1935, 300),
+    m_abortEnable = addCheckBox("abort_enable", AlertsCaption, twipsRect(120, 1800, 1935, 300),
                                 &SetupDialog::alertsClicked);
-    m_arcsecEnable = addCheckBox("arcsec_enable", "Enable Pixel Scaling", twipsRect(4750, 1800, 2892, 300),
+    m_arcsecEnable = addCheckBox("arcsec_enable", PixelScalingCaption, twipsRect(4750, 1800, 2892, 300),
                                  &SetupDialog::pixelScalingClicked);
 
     m_scaleAvailable = new QLabel(this);
@@ -255,8 +255,10 @@ void SetupDialog::loadLastSaved()
         message(read.problem, QStringLiteral("Settings File"));
         return;
     }
-    m_state.fillFromConfig(read.record, m_program.graphs);
+    const std::vector<std::string> leftOut = m_state.fillFromConfig(read.record, m_program.graphs);
     showState();
+    if (!leftOut.empty())
+        message(fieldsLeftOutMessage(path, leftOut), QStringLiteral("Settings File"));
 }
 
 void SetupDialog::keyPressEvent(QKeyEvent *event)

@@ -19,6 +19,16 @@ std::string formatConfigRecord(const ConfigRecord &record)
     return line + "\r\n";
 }
 
+bool isPlainText(std::string_view content)
+{
+    for (const char c : content) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 ConfigRead parseConfigRecord(std::string_view content)
 {
     std::vector<std::string_view> fields;
@@ -42,6 +52,8 @@ ConfigRead parseConfigRecord(std::string_view content)
         return read;
     }
     const size_t base = (groups - 1) * 19;
+    for (size_t k = 0; k < 19; ++k)
+        read.fields[k] = std::string(fields[base + k]);
     for (size_t k = 0; k < 11; ++k)
         read.boxes[k] = plainNumberText(leadingNumber(fields[base + k]));
     read.scale_pix = leadingNumber(fields[base + 11]);

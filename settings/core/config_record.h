@@ -37,7 +37,13 @@ struct ConfigRead {
     /// Fields 14 to 19; nullopt where the field has no leading number.
     std::array<std::optional<double>, 6> graph;
     bool hasGroup = false; ///< false when the content holds no whole group of 19 fields
+    /// The group's 19 fields as the file holds them, for the checks Load Last Saved runs.
+    std::array<std::string, 19> fields;
 };
+
+/// True when `content` is text: no control character but tab, CR and LF (a file of binary
+/// data, or one a power failure left full of NUL bytes, is not a settings file).
+bool isPlainText(std::string_view content);
 
 /// Splits `content` at runs of blanks, tabs, commas and line ends and takes the last whole
 /// group of 19 fields.

@@ -16,22 +16,27 @@ const std::array<FieldRule, 11> &fieldRules()
     // The messages of sequence_delay and arcsec_pix name 0 as their lowest value although
     // 1 and 0.01 are the real bounds; the messages are the program's texts as users know them.
     static const std::array<FieldRule, 11> rules{{
-        {CfgAbortDelay, "abortdelay", "valid_abortdelay", &S::abort_delay, 0, 10000,
-         "Please enter a number between 0 and 10000", true, C::Nothing},
-        {CfgDevCount, "dev_count", "valid_dev_count", &S::dev_count, 0, 100,
+        {CfgAbortDelay, "abortdelay", "Alert only after guider iteration #", "valid_abortdelay", &S::abort_delay, 0,
+         10000, "Please enter a number between 0 and 10000", true, C::Nothing},
+        {CfgDevCount, "dev_count", "Number of Deviations before alert", "valid_dev_count", &S::dev_count, 0, 100,
          "Please enter a number between 0 and 100", true, C::Nothing},
-        {CfgMinusDev, "minus_dev", "valid_minus_dev", &S::minus_dev, -20, 0, Between0AndMinus20, true, C::Nothing},
-        {CfgPlusDev, "plus_dev", "valid_plus_dev", &S::plus_dev, 0, 20, Between0And20, true, C::Nothing},
-        {CfgSequenceDelay, "sequence_delay", "valid_seq_delay", &S::user_set_delay, 1, 1000,
+        {CfgMinusDev, "minus_dev", "X Negative Deviation  Threshold", "valid_minus_dev", &S::minus_dev, -20, 0,
+         Between0AndMinus20, true, C::Nothing},
+        {CfgPlusDev, "plus_dev", "X Plus Deviation Threshold", "valid_plus_dev", &S::plus_dev, 0, 20, Between0And20,
+         true, C::Nothing},
+        {CfgSequenceDelay, "sequence_delay", "Sequence Delay", "valid_seq_delay", &S::user_set_delay, 1, 1000,
          "Please enter a number between 0 and 1000", true, C::SequenceDelayText},
-        {CfgTimerInterval, "timer_interval", "valid_timer_interval", &S::timer_interval, 100, 6000,
+        {CfgTimerInterval, "timer_interval", "Timer Interval", "valid_timer_interval", &S::timer_interval, 100, 6000,
          "Please enter a number between 100 and 6000", true, C::Nothing},
-        {CfgXAbort, "x_abort", "valid_x_abort", &S::x_abort, 0, 20, Between0And20, true, C::Nothing},
-        {CfgYMinusDev, "y_minus_dev", "valid_y_minus_dev", &S::y_minus_dev, -20, 0, Between0AndMinus20, true,
+        {CfgXAbort, "x_abort", "X rms Alert Threshold", "valid_x_abort", &S::x_abort, 0, 20, Between0And20, true,
          C::Nothing},
-        {CfgYPlusDev, "y_plus_dev", "valid_y_plus_dev", &S::y_plus_dev, 0, 20, Between0And20, true, C::Nothing},
-        {CfgYAbort, "y_abort", "valid_y_abort", &S::y_abort, 0, 20, Between0And20, true, C::Nothing},
-        {CfgArcsecPix, "arcsec_pix", "valid_arcsec", &S::arcsecperpixel, 0.01, 100,
+        {CfgYMinusDev, "y_minus_dev", "Y Neg. Deviation  Threshold", "valid_y_minus_dev", &S::y_minus_dev, -20, 0,
+         Between0AndMinus20, true, C::Nothing},
+        {CfgYPlusDev, "y_plus_dev", "Y Plus Deviation Threshold", "valid_y_plus_dev", &S::y_plus_dev, 0, 20,
+         Between0And20, true, C::Nothing},
+        {CfgYAbort, "y_abort", "Y rms Alert Threshold", "valid_y_abort", &S::y_abort, 0, 20, Between0And20, true,
+         C::Nothing},
+        {CfgArcsecPix, "arcsec_pix", "arcsec/pixel", "valid_arcsec", &S::arcsecperpixel, 0.01, 100,
          "Please enter a number between 0 and 100", false, C::ArcsecNumber},
     }};
     return rules;
@@ -54,6 +59,17 @@ FieldCheck checkField(const FieldRule &rule, std::string_view text, const LiveSe
     if (rule.normalise)
         check.text = plainNumberText(leadingNumber(check.text));
     return check;
+}
+
+std::string fieldFromFileProblem(const FieldRule &rule, std::string_view field)
+{
+    if (!isNumeric(field))
+        return "not a number";
+    const double value = leadingNumber(field);
+    if (value < rule.lower || value > rule.upper)
+        return plainNumberText(value) + " is outside " + plainNumberText(rule.lower) + " to "
+               + plainNumberText(rule.upper);
+    return {};
 }
 
 void commitAtOnce(const FieldRule &rule, const std::string &text, LiveSettings &live)

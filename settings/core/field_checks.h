@@ -21,6 +21,7 @@ enum class CommitAtOnce {
 struct FieldRule {
     ConfigBox box;
     const char *boxName;           ///< the box, e.g. "x_abort"
+    const char *caption;           ///< the box's label in the dialog, e.g. "X rms Alert Threshold"
     const char *checkName;         ///< its check, e.g. "valid_x_abort"
     LiveValue LiveSettings::*live; ///< the live setting the box edits
     double lower;                  ///< lowest accepted value
@@ -52,6 +53,10 @@ struct FieldCheck {
 /// Runs a box's check on `text`; a rejected entry is replaced by the text form of the live
 /// setting the box edits.
 FieldCheck checkField(const FieldRule &rule, std::string_view text, const LiveSettings &live);
+
+/// Why a settings file's field may not fill the box: its check would refuse it as an entry
+/// ("not a number", "25 is outside 0 to 20", with the real bounds); empty when it may.
+std::string fieldFromFileProblem(const FieldRule &rule, std::string_view field);
 
 /// Applies what the box's check commits at once; `text` is the box's text after the check.
 void commitAtOnce(const FieldRule &rule, const std::string &text, LiveSettings &live);

@@ -101,20 +101,41 @@ void SetupState::programDefaults(LiveSettings &live)
     program_data_clicked = 1;
 }
 
-void SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs)
+std::vector<std::string> SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs)
 {
-    boxes = read.boxes;
-    scale_pix = read.scale_pix;
-    enable_abort = read.enable_abort;
-    pixelScalingTicked = scale_pix == 1;
-    alertsTicked = enable_abort == 1;
+    std::vector<std::string> leftOut;
+    for (const FieldRule &rule : fieldRules()) {
+        const std::string &field = read.fields[rule.box];
+        if (const std::string why = fieldFromFileProblem(rule, field); !why.empty())
+            leftOut.push_back(std::string(rule.caption) + ": " + why);
+        else
+            boxes[rule.box] = read.boxes[rule.box];
+    }
+
+    // The switches take any number; only exactly 1 ticks their check box.
+    const auto fillSwitch = [&](const std::string &field, const char *caption, double value, double &to,
+                                bool &ticked) {
+        if (!isNumeric(field)) {
+            leftOut.push_back(std::string(caption) + ": not a number");
+            return;
+        }
+        to = value;
+        ticked = value == 1;
+    };
+    fillSwitch(read.fields[11], PixelScalingCaption, read.scale_pix, scale_pix, pixelScalingTicked);
+    fillSwitch(read.fields[12], AlertsCaption, read.enable_abort, enable_abort, alertsTicked);
 
     double *const settings[6] = {&graphs.x.width, &graphs.x.height, &graphs.x.start,
                                  &graphs.y.width, &graphs.y.height, &graphs.y.start};
+    const char *const names[6] = {"X graph's Graph Width", "X graph's Graph Height", "X graph's Starting Point",
+                                  "Y graph's Graph Width", "Y graph's Graph Height", "Y graph's Starting Point"};
     for (size_t k = 0; k < 6; ++k) {
-        if (read.graph[k])
+        if (isNumeric(read.fields[13 + k]) && read.graph[k])
             *settings[k] = *read.graph[k];
+        else
+            leftOut.push_back(std::string(names[k]) + ": not a number");
     }
+    return leftOut;
 }
 
 } // namespace velmora

@@ -7,8 +7,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora {
+
+/// The captions of the dialog's two check boxes.
+inline constexpr const char *PixelScalingCaption = "Enable Pixel Scaling";
+inline constexpr const char *AlertsCaption = "Enable Alert";
 
 /// The Setup dialog's own values and its steps, apart from the widgets: the window mirrors
 /// `boxes` and the two ticks, and calls these steps from its handlers.
@@ -48,8 +53,10 @@ public:
     void programDefaults(LiveSettings &live);
 
     /// Load Last Saved, once the file is read: fills the dialog from it and sets the graph
-    /// settings at once (a field without a leading number keeps its graph setting).
-    void fillFromConfig(const ConfigRead &read, GraphState &graphs);
+    /// settings at once. A field that is not a number, or that its box's check would refuse,
+    /// is left out: its box, switch or graph setting keeps its value. Gives one line per field
+    /// left out, in file order: "Sequence Delay: 0 is outside 1 to 1000".
+    std::vector<std::string> fillFromConfig(const ConfigRead &read, GraphState &graphs);
 
 private:
     // Backups taken at load, used only by Cancel. The texts are indexed by ConfigBox; the

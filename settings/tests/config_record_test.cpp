@@ -73,3 +73,21 @@ TEST(ConfigRecord, GraphFieldWithoutLeadingNumberIsLeftOut)
     EXPECT_EQ(read.graph[4], -1);
     EXPECT_EQ(read.graph[5], 0.5);
 }
+
+TEST(ConfigRecord, KeepsTheLastGroupsFieldsAsWritten)
+{
+    const ConfigRead read = parseConfigRecord(std::string(StartUpLine) + "1 2 3 4 5 6 7 8 9 10 1.50 x 0 1 2 3 4 5 +6\r\n");
+    EXPECT_EQ(read.fields[0], "1");
+    EXPECT_EQ(read.fields[10], "1.50");
+    EXPECT_EQ(read.fields[11], "x");
+    EXPECT_EQ(read.fields[18], "+6");
+}
+
+TEST(ConfigRecord, TextIsNoControlCharacterButTabAndLineEnds)
+{
+    EXPECT_TRUE(isPlainText(StartUpLine));
+    EXPECT_TRUE(isPlainText("10\t5,-0.8\r\n\xef\xbb\xbf")); // other encodings' bytes are text too
+    EXPECT_TRUE(isPlainText(""));
+    for (const char c : {'\0', '\x01', '\x1b', '\x7f'})
+        EXPECT_FALSE(isPlainText(std::string("10 5") + c + "\r\n")) << int(c);
+}

@@ -90,6 +90,22 @@ TEST(FieldChecks, BoundsMessagesAndNormalisation)
     }
 }
 
+TEST(FieldChecks, AFileFieldIsRefusedWhereTheBoxWouldRefuseItTyped)
+{
+    const LiveSettings live = LiveSettings::startUp();
+    for (const Case &c : Cases) {
+        const FieldRule &rule = fieldRules()[c.box];
+        SCOPED_TRACE(std::string(rule.checkName) + " on '" + c.typed + "'");
+        EXPECT_EQ(fieldFromFileProblem(rule, c.typed).empty(), !checkField(rule, c.typed, live).message);
+    }
+    // The words name the real bounds, not those of the box's own message.
+    EXPECT_EQ(fieldFromFileProblem(fieldRules()[CfgSequenceDelay], "0"), "0 is outside 1 to 1000");
+    EXPECT_EQ(fieldFromFileProblem(fieldRules()[CfgArcsecPix], "1E+308"), "1E+308 is outside 0.01 to 100");
+    EXPECT_EQ(fieldFromFileProblem(fieldRules()[CfgMinusDev], "+0.5"), "0.5 is outside -20 to 0");
+    EXPECT_EQ(fieldFromFileProblem(fieldRules()[CfgXAbort], "5abc"), "not a number");
+    EXPECT_EQ(fieldFromFileProblem(fieldRules()[CfgXAbort], ""), "not a number");
+}
+
 TEST(FieldChecks, RulesAreIndexedByTheirBox)
 {
     for (size_t k = 0; k < fieldRules().size(); ++k)

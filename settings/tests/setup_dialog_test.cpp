@@ -454,7 +454,7 @@ private slots:
     void loadLastSavedTakesTheLastWholeRecord()
     {
         writeConfig(StartUpRecord + " \r\n"
-                    "20 6 -0.5\r\n0.50\t+0.5,.5 abc 7 8 9 10\r\n"
+                    "20 6 -0.5\r\n0.50\t+5,.2E3 +0.5 -7 .5 9 10\r\n"
                     "1 1 500 3 2 400 4 3\r\n  \r\n1 2 3");
         live().x_abort = 3;
         const QStringList before = liveTexts(live());
@@ -462,7 +462,7 @@ private slots:
         click("program_data");
         click("User_data");
         QVERIFY(t->messageBox.shown.empty());
-        QCOMPARE(boxTexts(), (QStringList{"20", "6", "-0.5", "0.5", "0.5", "0.5", "0", "7", "8", "9", "10"}));
+        QCOMPARE(boxTexts(), (QStringList{"20", "6", "-0.5", "0.5", "5", "200", "0.5", "-7", "0.5", "9", "10"}));
         QVERIFY(checkBox("arcsec_enable")->isChecked());
         QVERIFY(checkBox("abort_enable")->isChecked());
         QCOMPARE(graphSettings(program().graphs), (QList<double>{500, 3, 2, 400, 4, 3}));
@@ -488,33 +488,43 @@ private slots:
         QCOMPARE(live().pixel_scale.number(), 2.0); // the switch as the file held it
     }
 
-    void loadLastSavedOutOfRangeValueIsSavedUnchecked()
+    void loadLastSavedLeavesOutWhatTheBoxesWouldRefuse()
     {
-        writeConfig("10 5 -0.8 0.8 5 0 25 -0.8 0.8 0.5 1 0 0 300 2 1 300 2 1\r\n");
+        // Values a Setup box refuses would reach the readouts, the journal and the next Save:
+        // each one is left out and named, and its box keeps what it showed.
+        writeConfig("10 5 -0.8 0.8 0 1E+308 -1 -0.8 0.8 abc 1E+308 1 1 600 x 2 300 2 1\r\n");
+        live().x_abort = 3;
+        live().y_abort = 4;
         QVERIFY(showDialog());
+        program().graphs.x.height = 1.5;
         click("User_data");
-        QCOMPARE(box("x_abort")->text(), QStringLiteral("25"));
-        QCOMPARE(box("timer_interval")->text(), QStringLiteral("0"));
-        click("Command1");
-        QCOMPARE(live().x_abort, LiveValue("25"));
-        QCOMPARE(timer.periods, std::vector<int>{100}); // never a busy loop
+        QCOMPARE(messages(),
+                 QStringList{"Settings File: Some settings in the settings file "
+                             + QDir::toNativeSeparators(configPath())
+                             + " were not loaded; they keep the values they had:\n"
+                               "Sequence Delay: 0 is outside 1 to 1000\n"
+                               "Timer Interval: 1E+308 is outside 100 to 6000\n"
+                               "X rms Alert Threshold: -1 is outside 0 to 20\n"
+                               "Y rms Alert Threshold: not a number\n"
+                               "arcsec/pixel: 1E+308 is outside 0.01 to 100\n"
+                               "X graph's Graph Height: not a number"});
+        QCOMPARE(boxTexts(), (QStringList{"10", "5", "-0.8", "0.8", "5", "200", "3", "-0.8", "0.8", "4", "1"}));
+        QVERIFY(checkBox("arcsec_enable")->isChecked());
+        QCOMPARE(graphSettings(program().graphs), (QList<double>{600, 1.5, 2, 300, 2, 1}));
 
-        // The next opening starts in x_abort, which holds 25: leaving it is refused until it
-        // holds an accepted value, so the click on Cancel does nothing; Escape still cancels.
-        QVERIFY(showDialog());
-        QVERIFY(box("x_abort")->hasFocus());
-        click("Cancel_data");
-        QCOMPARE(messages(), QStringList{"Need an entry: Please enter a number between 0 and 20"});
-        QCOMPARE(box("x_abort")->text(), QStringLiteral("25"));
-        QVERIFY(dialog()->isVisible());
-        QTest::keyClick(box("x_abort"), Qt::Key_Escape);
-        QCOMPARE(timer.periods, (std::vector<int>{100, 100}));
-        QVERIFY(!dialog()->isVisible());
+        // What Save keeps and writes is what the boxes show.
+        click("Command1");
+        QCOMPARE(live().user_set_delay, LiveValue("5"));
+        QCOMPARE(live().timer_interval, LiveValue("200"));
+        QCOMPARE(timer.periods, std::vector<int>{200});
+        QCOMPARE(readConfig().simplified(),
+                 QByteArray("10 5 -0.8 0.8 5 200 3 -0.8 0.8 4 1 1 1 600 1.5 2 300 2 1"));
     }
 
     void loadLastSavedProblems_data()
     {
-        // "<dir>", "<pipe>", "<device>": a folder, a named pipe, a link to a device in its place
+        // "<dir>", "<pipe>", "<device>": a folder, a named pipe, a link to a device in its place;
+        // "<empty>": a file of zero bytes
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QByteArray() << "the file does not exist";
@@ -526,6 +536,12 @@ private slots:
         QTest::newRow("18 fields") << StartUpRecord.left(StartUpRecord.lastIndexOf(' '))
                                    << "no complete group of 19 fields";
         QTest::newRow("too large") << QByteArray((1 << 20) + 1, ' ') << "too large";
+        QTest::newRow("empty") << QByteArray("<empty>") << "the file is empty";
+        QByteArray binary(5000, 0);
+        for (int k = 0; k < binary.size(); ++k)
+            binary[k] = char((k * 7919 + 13) % 256);
+        QTest::newRow("binary") << binary << "it holds binary data, not text";
+        QTest::newRow("cut off by a power failure") << QByteArray(2400, '\0') << "it holds binary data, not text";
     }
 
     void loadLastSavedProblems()
@@ -540,6 +556,8 @@ private slots:
             QVERIFY(makePipe(configPath()));
         else if (content == "<device>")
             QVERIFY(QFile::link(EndlessDevice, configPath()));
+        else if (content == "<empty>")
+            writeConfig(QByteArray());
         else if (!content.isEmpty())
             writeConfig(content);
         // Opening a pipe would wait for a writer: the watch lets such a reader go.
@@ -562,21 +580,6 @@ private slots:
         click("Command1"); // still Program Defaults: nothing written over what was there
         if (content.isEmpty())
             QVERIFY(!QFile::exists(configPath()));
-    }
-
-    void loadLastSavedEmptyFile()
-    {
-        writeConfig(QByteArray());
-        live().pixel_scale = 1;
-        live().abort_enable_mode = 1;
-        program().graphs.y.height = 0.5;
-        QVERIFY(showDialog());
-        click("User_data");
-        QVERIFY(t->messageBox.shown.empty());
-        QCOMPARE(boxTexts(), QStringList(11, "0"));
-        QVERIFY(!checkBox("arcsec_enable")->isChecked());
-        QVERIFY(!checkBox("abort_enable")->isChecked());
-        QCOMPARE(graphSettings(program().graphs), (QList<double>{300, 2, 1, 300, 0.5, 1}));
     }
 
     void saveReportsAFileThatCannotBeWritten_data()

@@ -150,23 +150,41 @@ TEST_F(Setup, FillFromConfigSetsBoxesSwitchesAndGraphsAtOnce)
 {
     state.load(live);
     state.program_data_clicked = 1;
-    ConfigRead read = parseConfigRecord("20 6 -0.5 0.50 +0.5 .5 abc 7 8 9 10 2 1 500 x 2 400 4 3");
-    state.fillFromConfig(read, graphs);
-    EXPECT_EQ(state.boxes, (Texts{"20", "6", "-0.5", "0.5", "0.5", "0.5", "0", "7", "8", "9", "10"}));
+    ConfigRead read = parseConfigRecord("20 6 -0.5 0.50 +5 .2E3 .5 -7 8 9 10 2 1 500 3 2 400 4 3");
+    EXPECT_EQ(state.fillFromConfig(read, graphs), std::vector<std::string>{});
+    EXPECT_EQ(state.boxes, (Texts{"20", "6", "-0.5", "0.5", "5", "200", "0.5", "-7", "8", "9", "10"}));
     EXPECT_EQ(state.scale_pix, 2);
     EXPECT_FALSE(state.pixelScalingTicked); // ticked only by exactly 1
     EXPECT_TRUE(state.alertsTicked);
     EXPECT_EQ(graphs.x.width, 500);
-    EXPECT_EQ(graphs.x.height, 2); // no leading number: kept
-    EXPECT_EQ(graphs.x.start, 2);
+    EXPECT_EQ(graphs.x.height, 3);
     EXPECT_EQ(graphs.y.start, 3);
     EXPECT_EQ(state.program_data_clicked, 1);
     EXPECT_EQ(live.x_abort.number(), 0.5); // live settings wait for Save
+}
 
-    graphs.x.width = 42;
-    state.fillFromConfig(parseConfigRecord(""), graphs); // a file of zero bytes
-    EXPECT_EQ(state.boxes, (Texts{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    EXPECT_EQ(state.scale_pix, 0);
-    EXPECT_FALSE(state.alertsTicked);
-    EXPECT_EQ(graphs.x.width, 42);
+TEST_F(Setup, FillFromConfigLeavesOutWhatTheBoxesWouldRefuse)
+{
+    state.load(live);
+    state.pixelScalingClicked(true);
+    graphs.x.height = 1.5;
+    const ConfigRead read = parseConfigRecord("10 5 -0.8 0.8 0 1E+308 -1 -0.8 0.8 abc 1E+308 on 1 600 x 2 300 2 7y");
+    EXPECT_EQ(state.fillFromConfig(read, graphs), (std::vector<std::string>{
+                                                      "Sequence Delay: 0 is outside 1 to 1000",
+                                                      "Timer Interval: 1E+308 is outside 100 to 6000",
+                                                      "X rms Alert Threshold: -1 is outside 0 to 20",
+                                                      "Y rms Alert Threshold: not a number",
+                                                      "arcsec/pixel: 1E+308 is outside 0.01 to 100",
+                                                      "Enable Pixel Scaling: not a number",
+                                                      "X graph's Graph Height: not a number",
+                                                      "Y graph's Starting Point: not a number",
+                                                  }));
+    // Each keeps what it had; the rest comes from the file.
+    EXPECT_EQ(state.boxes, StartUpTexts);
+    EXPECT_EQ(state.scale_pix, 1);
+    EXPECT_TRUE(state.pixelScalingTicked);
+    EXPECT_EQ(state.enable_abort, 1);
+    EXPECT_EQ(graphs.x.width, 600);
+    EXPECT_EQ(graphs.x.height, 1.5);
+    EXPECT_EQ(graphs.y.start, 1);
 }
