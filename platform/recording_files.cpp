@@ -1,6 +1,7 @@
 #include "recording_files.h"
 
 #include "file_sync.h"
+#include "regular_file.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -12,14 +13,28 @@ namespace velmora {
 
 namespace {
 
-/// A journal of a night holds 15000 lines of some 20 bytes; anything far larger is not ours.
-constexpr qint64 LargestJournal = 64 * 1024 * 1024;
-
 LocalTime localTime(const QDateTime &t)
 {
     const QDate d = t.date();
     const QTime h = t.time();
     return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()};
+}
+
+/// The samples of the journal `file`, read a piece at a time; the reason when a read fails.
+QString recoverFrom(QFile &file, RecoveredJournal &content)
+{
+    JournalRecovery recovery;
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return file.errorString();
+        if (got == 0)
+            break;
+        recovery.feed(std::string_view(piece.constData(), std::size_t(got)));
+    }
+    content = recovery.finish();
+    return {};
 }
 
 } // namespace
@@ -128,12 +143,12 @@ std::vector<LeftJournal> RecordingFiles::leftJournals() const
         auto lock = std::make_shared<QLockFile>(info.absoluteFilePath() + ".lock");
         if (!lock->tryLock(0))
             continue;
-        QFile file(info.absoluteFilePath());
-        if (info.size() > LargestJournal || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        left.push_back({info.absoluteFilePath(), *started,
-                        recoverJournal(std::string_view(bytes.constData(), std::size_t(bytes.size()))), lock});
+        LeftJournal journal{info.absoluteFilePath(), *started, {}, lock, {}};
+        const OpenedFile opened = openRegularFile(journal.path);
+        journal.readProblem = opened.file ? recoverFrom(*opened.file, journal.content) : opened.problem;
+        if (!journal.readProblem.isEmpty())
+            journal.content = {};
+        left.push_back(std::move(journal));
     }
     std::stable_sort(left.begin(), left.end(), [](const LeftJournal &a, const LeftJournal &b) {
         const auto key = [](const LocalTime &t) {
@@ -150,6 +165,29 @@ bool RecordingFiles::removeLeftJournal(const LeftJournal &left)
     if (left.lock)
         left.lock->unlock();
     return removed;
+}
+
+RecordingFiles::Saved RecordingFiles::setAsideLeftJournal(const LeftJournal &left)
+{
+    const QFileInfo info(left.path);
+    Saved aside;
+    for (int copy = 1; copy < 1000 && aside.path.isEmpty() && aside.problem.isEmpty(); ++copy) {
+        const QString name = "unreadable-" + info.completeBaseName() + (copy > 1 ? "-" + QString::number(copy) : "")
+                             + "." + info.suffix();
+        const QString target = info.dir().filePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        QFile file(left.path);
+        if (file.rename(target))
+            aside.path = target;
+        else
+            aside.problem = file.errorString();
+    }
+    if (aside.path.isEmpty() && aside.problem.isEmpty())
+        aside.problem = QString("every name for it in %1 is taken").arg(info.absolutePath());
+    if (left.lock)
+        left.lock->unlock();
+    return aside;
 }
 
 } // namespace velmora

@@ -21,6 +21,13 @@ struct LeftJournal {
     LocalTime started;
     RecoveredJournal content;
     std::shared_ptr<QLockFile> lock;
+    QString readProblem; ///< why it could not be read (then `content` is empty); empty when read
+
+    /// Nothing at all was written to it: the recording ended before its first sample.
+    bool empty() const
+    {
+        return readProblem.isEmpty() && content.samples == 0 && content.unreadable == 0 && !content.cutLine;
+    }
 };
 
 /// The files of a night in one folder: the journal of the running recording, and the files a
@@ -53,10 +60,15 @@ public:
     Saved saveBeside(const QByteArray &text);
 
     /// Journals of recordings that never ended, oldest first: not the running one, nor any a
-    /// running Velmora still writes. Each is locked until the LeftJournal goes.
+    /// running Velmora still writes. Each is locked until the LeftJournal goes. Each is read
+    /// whole, whatever its size; one that cannot be read is listed with the reason.
     std::vector<LeftJournal> leftJournals() const;
     /// Deletes a left journal: its samples are saved or deliberately discarded.
     static bool removeLeftJournal(const LeftJournal &left);
+    /// Renames a left journal that cannot be offered to "unreadable-journal-....txt" beside it
+    /// (never over another file), so it is kept but no longer offered; gives the new path, or
+    /// why it stays where it is.
+    static Saved setAsideLeftJournal(const LeftJournal &left);
 
 private:
     void closeFile();

@@ -3,6 +3,7 @@
 #include "save_prompt.h"
 #include "twips.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -61,17 +62,39 @@ void RecoveryPrompt::discardRecording()
     accept();
 }
 
+namespace {
+
+/// A journal that cannot be offered is renamed, never deleted, and the person is told where.
+void setAsideAndSay(Program &program, const LeftJournal &left, QWidget *parent)
+{
+    const QString cause = left.readProblem.isEmpty() ? QString("it holds no line that reads as a sample")
+                                                     : QString("it could not be read (%1)").arg(left.readProblem);
+    const RecordingFiles::Saved aside = RecordingFiles::setAsideLeftJournal(left);
+    QString text = QString("The journal %1 of a recording from %2 cannot be offered for saving: %3.")
+                       .arg(QDir::toNativeSeparators(left.path),
+                            QString::fromStdString(journalStartText(left.started)), cause);
+    if (aside.problem.isEmpty())
+        text += QString(" It was not deleted: it is kept as %1.").arg(QDir::toNativeSeparators(aside.path));
+    else
+        text += QString(" It could not be set aside either (%1), so it stays where it is.").arg(aside.problem);
+    program.services.messageBox.show(parent, text, "Unreadable Journal");
+}
+
+} // namespace
+
 void offerLeftRecordings(Program &program, QWidget *parent)
 {
     if (!program.recordingFiles)
         return;
     for (LeftJournal &left : program.recordingFiles->leftJournals()) {
-        if (left.content.samples == 0) {
-            RecordingFiles::removeLeftJournal(left); // nothing to offer
-            continue;
+        if (left.empty()) {
+            RecordingFiles::removeLeftJournal(left); // nothing was ever written to it
+        } else if (left.content.samples == 0) {
+            setAsideAndSay(program, left, parent);
+        } else {
+            RecoveryPrompt prompt(program, std::move(left), parent);
+            prompt.exec();
         }
-        RecoveryPrompt prompt(program, std::move(left), parent);
-        prompt.exec();
     }
 }
 

@@ -37,7 +37,9 @@ private:
 };
 
 /// Offers each journal left by a recording that never ended, oldest first, modally, one after
-/// the other. A journal without a sample is removed without asking.
+/// the other. One that holds samples is offered whatever else it holds; one that cannot be
+/// read, or holds no sample but something else, is set aside under another name and named in
+/// a message; only one that is empty is removed without asking.
 void offerLeftRecordings(Program &program, QWidget *parent);
 
 } // namespace velmora

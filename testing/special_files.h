@@ -1,12 +1,13 @@
 #pragma once
 
 // Files that are not regular files (a named pipe, a device), for the tests of code that must
-// refuse them, and a watch that lets go of a reader stuck on a pipe so such a test fails
-// instead of hanging.
+// refuse them, a watch that lets go of a reader stuck on a pipe so such a test fails instead
+// of hanging, and file permissions that hold for root too.
 
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,9 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -33,6 +36,7 @@ public:
     PipeWatch(const QString &, std::chrono::milliseconds) {}
     bool releasedAReader() const { return false; }
 };
+class PermissionsApply {};
 #else
 inline constexpr bool UnixSpecialFiles = true;
 inline constexpr const char *NoUnixSpecialFiles = "";
@@ -93,6 +97,38 @@ private:
     std::thread m_thread;
 };
 
+/// While it lives, the calling thread meets file permissions as any user does, even as root:
+/// the capabilities that override them leave its effective set, and come back afterwards.
+class PermissionsApply {
+public:
+    PermissionsApply()
+    {
+        m_saved = capabilities();
+        auto reduced = m_saved;
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        setCapabilities(reduced);
+    }
+    ~PermissionsApply() { setCapabilities(m_saved); }
+    PermissionsApply(const PermissionsApply &) = delete;
+    PermissionsApply &operator=(const PermissionsApply &) = delete;
+
+private:
+    using Sets = std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3>;
+    static Sets capabilities()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        Sets sets{};
+        ::syscall(SYS_capget, &header, sets.data());
+        return sets;
+    }
+    static void setCapabilities(Sets sets)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        ::syscall(SYS_capset, &header, sets.data());
+    }
+
+    Sets m_saved{};
+};
 #endif
 
 } // namespace velmora::test

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace velmora {
 
@@ -66,37 +67,75 @@ std::optional<LocalTime> journalStartTime(std::string_view name)
     return LocalTime{*year, *month, *day, *hour, *minute, *second};
 }
 
+void JournalRecovery::feed(std::string_view bytes)
+{
+    // A sample's line is some 20 bytes; a "line" far longer is noise, counted but not kept.
+    constexpr std::size_t LongestLine = 256;
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, lf == std::string_view::npos ? bytes.size() : lf + 1);
+        bytes.remove_prefix(piece.size());
+        const bool complete = piece.back() == '\n';
+        if (!m_overlong && m_line.size() + piece.size() > LongestLine) {
+            m_overlong = true;
+            m_line.clear();
+        }
+        if (!complete) {
+            if (!m_overlong)
+                m_line += piece;
+            continue;
+        }
+        if (m_overlong) {
+            ++m_recovered.unreadable;
+        } else if (m_line.empty()) {
+            takeLine(piece);
+        } else {
+            m_line += piece;
+            takeLine(m_line);
+        }
+        m_line.clear();
+        m_overlong = false;
+    }
+}
+
+void JournalRecovery::takeLine(std::string_view whole)
+{
+    std::string_view line = whole.substr(0, whole.size() - 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (isTrackingDataLine(line)) {
+        m_recovered.text += whole;
+        ++m_recovered.samples;
+    } else {
+        ++m_recovered.unreadable;
+    }
+}
+
+RecoveredJournal JournalRecovery::finish()
+{
+    // No line end: the write of this sample never finished.
+    m_recovered.cutLine = m_overlong || !m_line.empty();
+    return std::move(m_recovered);
+}
+
 RecoveredJournal recoverJournal(std::string_view journal)
 {
-    RecoveredJournal recovered;
-    recovered.text.reserve(journal.size());
-    while (!journal.empty()) {
-        const std::size_t lf = journal.find('\n');
-        if (lf == std::string_view::npos) {
-            recovered.cutLine = true; // no line end: the write of this sample never finished
-            break;
-        }
-        const std::string_view whole = journal.substr(0, lf + 1);
-        journal.remove_prefix(lf + 1);
-        std::string_view line = whole.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (isTrackingDataLine(line)) {
-            recovered.text += whole;
-            ++recovered.samples;
-        } else {
-            ++recovered.unreadable;
-        }
-    }
-    return recovered;
+    JournalRecovery recovery;
+    recovery.feed(journal);
+    return recovery.finish();
+}
+
+std::string journalStartText(const LocalTime &t)
+{
+    char when[40];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d, %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return when;
 }
 
 std::string recoveryQuestion(int samples, const LocalTime &t)
 {
-    char when[40];
-    std::snprintf(when, sizeof when, "%04d-%02d-%02d, %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
-    return "A recording of " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " from " + when
-           + " was not saved. Save it now?";
+    return "A recording of " + std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " from "
+           + journalStartText(t) + " was not saved. Save it now?";
 }
 
 } // namespace velmora

@@ -54,9 +54,30 @@ struct RecoveredJournal {
     bool cutLine = false;  ///< the last line was cut short (the power went during a write)
 };
 
+/// Recovers a journal a piece at a time, so one of any size is read without holding it
+/// whole: only its sample lines are kept.
+class JournalRecovery {
+public:
+    /// The next bytes of the journal.
+    void feed(std::string_view bytes);
+    /// What the journal held, once it is all fed; a last line without its line end counts as
+    /// cut. Called once, at the end.
+    RecoveredJournal finish();
+
+private:
+    void takeLine(std::string_view whole);
+
+    RecoveredJournal m_recovered;
+    std::string m_line;      ///< the start of a line, from an earlier piece
+    bool m_overlong = false; ///< that line is longer than any sample's: its bytes are dropped
+};
+
 /// Every complete line of a journal that reads as a sample; a last line without its line end
 /// is left out.
 RecoveredJournal recoverJournal(std::string_view journal);
+
+/// When a recording started, as the recovery names it: "2025-01-15, 22:14".
+std::string journalStartText(const LocalTime &started);
 
 /// "A recording of N samples from <date, time> was not saved. Save it now?"
 std::string recoveryQuestion(int samples, const LocalTime &started);

@@ -2,6 +2,7 @@
 
 #include "file_contents.h"
 #include "full_folder.h"
+#include "special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,70 @@ private slots:
         QCOMPARE(left.size(), size_t(2));
         QCOMPARE(QFileInfo(left[1].path).fileName(), QString("journal-2025-01-15-230000.txt"));
         QCOMPARE(left[1].content.text, std::string(" 1 1  1 \r\n"));
+    }
+
+    void aJournalOfAnySizeIsReadWhole()
+    {
+        // Two samples, then the zeros a crash can leave where the file system had grown it:
+        // far more than a night's journal, and still offered.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("journal-2025-01-15-221405.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(" 1 2  1 \r\n 3 4  1 \r\n");
+        QVERIFY(file.resize(65 * 1024 * 1024));
+        file.close();
+        const std::vector<LeftJournal> left = RecordingFiles(dir.path(), at(23, 0, 0)).leftJournals();
+        QCOMPARE(left.size(), size_t(1));
+        QVERIFY(left[0].readProblem.isEmpty());
+        QCOMPARE(left[0].content.text, std::string(" 1 2  1 \r\n 3 4  1 \r\n"));
+        QVERIFY(left[0].content.cutLine);
+    }
+
+    void aJournalThatCannotBeReadIsListedWithTheReason()
+    {
+        if (!UnixSpecialFiles)
+            QSKIP("a file's permissions forbid reading it only on Unix");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("journal-2025-01-15-221405.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(" 1 2  1 \r\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        std::vector<LeftJournal> left;
+        {
+            const PermissionsApply asAnyUser;
+            left = RecordingFiles(dir.path(), at(23, 0, 0)).leftJournals();
+        }
+        QCOMPARE(left.size(), size_t(1));
+        QCOMPARE(left[0].path, path);
+        QVERIFY2(left[0].readProblem.contains("ermission"), qPrintable(left[0].readProblem));
+        QCOMPARE(left[0].content.samples, 0);
+        QVERIFY(!left[0].empty());
+    }
+
+    void aJournalSetAsideIsRenamedNeverOverAnotherFile()
+    {
+        QTemporaryDir dir;
+        const auto leave = [&](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        leave("journal-2025-01-15-221405.txt", QByteArray(2400, '\0'));
+        leave("unreadable-journal-2025-01-15-221405.txt", "set aside at an earlier start");
+        const std::vector<LeftJournal> left = RecordingFiles(dir.path(), at(23, 0, 0)).leftJournals();
+        QCOMPARE(left.size(), size_t(1));
+        QVERIFY(!left[0].empty());
+        const RecordingFiles::Saved aside = RecordingFiles::setAsideLeftJournal(left[0]);
+        QVERIFY(aside.problem.isEmpty());
+        QCOMPARE(aside.path, dir.filePath("unreadable-journal-2025-01-15-221405-2.txt"));
+        QCOMPARE(fileContents(aside.path), QByteArray(2400, '\0'));
+        QCOMPARE(fileContents(dir.filePath("unreadable-journal-2025-01-15-221405.txt")),
+                 QByteArray("set aside at an earlier start"));
+        QVERIFY(!QFile::exists(left[0].path));
+        QVERIFY(!QFile::exists(left[0].path + ".lock"));
+        QVERIFY(RecordingFiles(dir.path(), at(23, 0, 0)).leftJournals().empty()); // no longer offered
     }
 };
 

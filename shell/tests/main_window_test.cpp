@@ -709,6 +709,42 @@ private slots:
         QVERIFY(run.recordings("journal-*").isEmpty());
     }
 
+    void aJournalWithNoSampleIsSetAsideAndNamedNeverDeleted()
+    {
+        // Noise, random bytes, or the zeros a power cut leaves: never deleted without asking.
+        Run run;
+        const QList<std::pair<QString, QByteArray>> unreadable{
+            {"journal-2025-01-13-200000.txt", "noise\r\nmore noise\r\n"},
+            {"journal-2025-01-14-210000.txt", QByteArray(2400, '\0')},
+        };
+        for (const auto &[name, bytes] : unreadable) {
+            QFile file(run.path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        QVERIFY(QFile(run.path("journal-2025-01-15-221405.txt")).open(QIODevice::WriteOnly)); // empty
+        // Nothing is offered: the start goes on past the start-up prompt.
+        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
+        QVERIFY(run.app->start());
+        QStringList said;
+        for (const auto &m : run.messageBox.shown)
+            said << m.title + ": " + m.message;
+        const auto native = [&](const QString &name) { return QDir::toNativeSeparators(run.path(name)); };
+        QCOMPARE(said, (QStringList{
+                           "Unreadable Journal: The journal " + native("journal-2025-01-13-200000.txt")
+                               + " of a recording from 2025-01-13, 20:00 cannot be offered for saving: it holds no "
+                                 "line that reads as a sample. It was not deleted: it is kept as "
+                               + native("unreadable-journal-2025-01-13-200000.txt") + ".",
+                           "Unreadable Journal: The journal " + native("journal-2025-01-14-210000.txt")
+                               + " of a recording from 2025-01-14, 21:00 cannot be offered for saving: it holds no "
+                                 "line that reads as a sample. It was not deleted: it is kept as "
+                               + native("unreadable-journal-2025-01-14-210000.txt") + ".",
+                       }));
+        for (const auto &[name, bytes] : unreadable)
+            QCOMPARE(fileContents(run.path("unreadable-" + name)), bytes);
+        QCOMPARE(run.recordings("journal-*"), QStringList{}); // the empty one held nothing to keep
+    }
+
     void linkProblemsShowInTheStatusLine()
     {
         Run run;

@@ -163,7 +163,7 @@ private slots:
         save.show();
         verifyNight(&save, "save prompt");
         // The offer of a recording that was never saved, as the next start makes it.
-        RecoveryPrompt recovery(windows.program, LeftJournal{{}, {2025, 1, 15, 22, 14, 5}, {"", 3, 0, false}, nullptr});
+        RecoveryPrompt recovery(windows.program, LeftJournal{{}, {2025, 1, 15, 22, 14, 5}, {"", 3, 0, false}, nullptr, {}});
         recovery.show();
         verifyNight(&recovery, "recovery prompt");
 

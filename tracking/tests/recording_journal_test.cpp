@@ -30,31 +30,61 @@ TEST(JournalNames, OtherFilesAreNotJournals)
         EXPECT_EQ(journalStartTime(name), std::nullopt) << name;
 }
 
+namespace {
+
+struct RecoveryCase {
+    const char *name;
+    std::string journal;
+    std::string text;
+    int samples, unreadable;
+    bool cut;
+};
+
+const std::string Noise(10000, 'x');
+
+const RecoveryCase RecoveryCases[] = {
+    {"whole lines", " .125 -.5  1 \r\n .062  0  1 \r\n", " .125 -.5  1 \r\n .062  0  1 \r\n", 2, 0, false},
+    {"cut in the last line", " .125 -.5  1 \r\n .062  0  1 \r\n-1.2", " .125 -.5  1 \r\n .062  0  1 \r\n", 2, 0,
+     true},
+    {"cut before its line feed", " .125 -.5  1 \r\n .062  0  1 \r", " .125 -.5  1 \r\n", 1, 0, true},
+    {"empty journal", "", "", 0, 0, false},
+    {"only a cut line", " .1", "", 0, 0, true},
+    {"zeros left by a power cut", " .5  .5  2 \r\n" + std::string(7, '\0'), " .5  .5  2 \r\n", 1, 0, true},
+    {"nothing but zeros", std::string(2400, '\0'), "", 0, 0, true},
+    {"a line that is no sample", " .5  .5  2 \r\nnoise\r\n .25  0  2 \r\n", " .5  .5  2 \r\n .25  0  2 \r\n", 2,
+     1, false},
+    {"a line far longer than a sample's", Noise + "\r\n .5  .5  2 \r\n" + Noise, " .5  .5  2 \r\n", 1, 1, true},
+};
+
+} // namespace
+
 TEST(JournalRecovery, KeepsEveryCompleteLine)
 {
-    const struct {
-        const char *name;
-        std::string journal;
-        std::string text;
-        int samples, unreadable;
-        bool cut;
-    } cases[] = {
-        {"whole lines", " .125 -.5  1 \r\n .062  0  1 \r\n", " .125 -.5  1 \r\n .062  0  1 \r\n", 2, 0, false},
-        {"cut in the last line", " .125 -.5  1 \r\n .062  0  1 \r\n-1.2", " .125 -.5  1 \r\n .062  0  1 \r\n", 2, 0,
-         true},
-        {"cut before its line feed", " .125 -.5  1 \r\n .062  0  1 \r", " .125 -.5  1 \r\n", 1, 0, true},
-        {"empty journal", "", "", 0, 0, false},
-        {"only a cut line", " .1", "", 0, 0, true},
-        {"zeros left by a power cut", " .5  .5  2 \r\n" + std::string(7, '\0'), " .5  .5  2 \r\n", 1, 0, true},
-        {"a line that is no sample", " .5  .5  2 \r\nnoise\r\n .25  0  2 \r\n", " .5  .5  2 \r\n .25  0  2 \r\n", 2,
-         1, false},
-    };
-    for (const auto &c : cases) {
+    for (const RecoveryCase &c : RecoveryCases) {
         const RecoveredJournal r = recoverJournal(c.journal);
         EXPECT_EQ(r.text, c.text) << c.name;
         EXPECT_EQ(r.samples, c.samples) << c.name;
         EXPECT_EQ(r.unreadable, c.unreadable) << c.name;
         EXPECT_EQ(r.cutLine, c.cut) << c.name;
+    }
+}
+
+TEST(JournalRecovery, PiecesOfAnySizeGiveWhatTheWholeGives)
+{
+    // A journal is read a piece at a time; a line may end in the next piece, its CR in one
+    // and its LF in the next.
+    for (const RecoveryCase &c : RecoveryCases) {
+        for (std::size_t size : {1, 2, 3, 7, 64, 4096}) {
+            JournalRecovery recovery;
+            for (std::size_t at = 0; at < c.journal.size(); at += size)
+                recovery.feed(std::string_view(c.journal).substr(at, size));
+            const RecoveredJournal r = recovery.finish();
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(size));
+            EXPECT_EQ(r.text, c.text);
+            EXPECT_EQ(r.samples, c.samples);
+            EXPECT_EQ(r.unreadable, c.unreadable);
+            EXPECT_EQ(r.cutLine, c.cut);
+        }
     }
 }
 
