@@ -724,7 +724,7 @@ private slots:
         }
         QVERIFY(QFile(run.path("journal-2025-01-15-221405.txt")).open(QIODevice::WriteOnly)); // empty
         // Nothing is offered: the start goes on past the start-up prompt.
-        whenModal<MaxIm_Verify>([&](MaxIm_Verify *prompt) { prompt->continueButton()->click(); });
+        whenModal<StartupPrompt>([&](StartupPrompt *prompt) { prompt->continueButton()->click(); });
         QVERIFY(run.app->start());
         QStringList said;
         for (const auto &m : run.messageBox.shown)
