@@ -50,6 +50,8 @@ void RecordingFiles::start()
 {
     close();
     m_problem.clear();
+    m_unwritten.clear();
+    m_writeFailed = false;
     m_started = localTime(m_now());
     if (!QDir().mkpath(m_folder)) {
         m_problem = QString("The journal could not be made: the folder %1 could not be created.").arg(m_folder);
@@ -58,7 +60,9 @@ void RecordingFiles::start()
     // A name of its own: a journal kept from an earlier recording is never written over.
     for (int copy = 1; copy < 1000; ++copy) {
         m_file.setFileName(QDir(m_folder).filePath(QString::fromStdString(journalFileName(m_started, copy))));
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // Unbuffered: a failed write says why (the disk is full), and what it did not take
+        // stays in m_unwritten instead of in a buffer that hides the failure.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             break;
         if (!m_file.exists()) {
             m_problem = QString("The journal %1 could not be made: %2").arg(m_file.fileName(), m_file.errorString());
@@ -79,10 +83,29 @@ void RecordingFiles::append(const std::string &line)
     if (!m_file.isOpen())
         return;
     // Into the system at once, so a killed program loses nothing; to the disk in the background.
-    if (m_file.write(line.data(), qint64(line.size())) != qint64(line.size()) || !m_file.flush()) {
-        if (m_problem.isEmpty())
-            m_problem = QString("The journal %1 could not be written: %2").arg(m_file.fileName(), m_file.errorString());
+    // Lines a failed write held back go first, so the journal keeps its order.
+    m_unwritten += line;
+    // A write that takes part of the text says nothing; the next one says why it stopped.
+    while (!m_unwritten.empty()) {
+        const qint64 written = m_file.write(m_unwritten.data(), qint64(m_unwritten.size()));
+        if (written <= 0)
+            break;
+        m_unwritten.erase(0, std::size_t(written));
+    }
+    if (!m_unwritten.empty()) {
+        if (!m_writeFailed) {
+            const QString why = m_file.error() == QFileDevice::ResourceError
+                                    ? QString("the disk is full (%1)").arg(m_file.errorString())
+                                    : m_file.errorString();
+            m_problem = QString("The journal %1 could not be written: %2").arg(m_file.fileName(), why);
+        }
+        m_writeFailed = true;
+        m_file.unsetError();
         return;
+    }
+    if (m_writeFailed) { // caught up: every held-back line is in the journal now
+        m_writeFailed = false;
+        m_problem.clear();
     }
     m_sync.request();
 }

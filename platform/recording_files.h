@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLockFile;
@@ -47,7 +48,8 @@ public:
     QString folder() const { return m_folder; }
     /// The running recording's journal; empty when there is none.
     QString journalPath() const { return m_file.isOpen() ? m_file.fileName() : QString(); }
-    /// Why the journal could not be made or written; empty while all is well.
+    /// Why the journal could not be made or written; empty while all is well, and again once
+    /// the lines a failed write held back are written.
     QString problem() const { return m_problem; }
 
     /// Where the samples of a full table went, or why they could not.
@@ -80,6 +82,8 @@ private:
     BackgroundSync m_sync;
     LocalTime m_started;
     QString m_problem;
+    std::string m_unwritten; ///< lines a failed write held back, written first next time
+    bool m_writeFailed = false;
 };
 
 } // namespace velmora

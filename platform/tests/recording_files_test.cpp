@@ -101,6 +101,33 @@ private slots:
         QVERIFY(!QFile::exists(saved.path)); // no half file is left
     }
 
+    void aJournalHeldUpByAFullDiskSaysWhyAndCatchesUpWhenThereIsRoom()
+    {
+        FullFolder full;
+        VELMORA_REQUIRE_FULL_FOLDER(full);
+        RecordingFiles files(full.path(""), at(1, 2, 3));
+        files.start();
+        QByteArray expected;
+        const auto append = [&](int k) {
+            const std::string line = " " + std::to_string(k) + " " + std::string(2000, '5') + "  1 \r\n";
+            expected += QByteArray::fromStdString(line);
+            files.append(line);
+        };
+        int k = 0;
+        while (k < 40 && files.problem().isEmpty())
+            append(k++);
+        QVERIFY2(files.problem().contains("the disk is full"), qPrintable(files.problem()));
+        QVERIFY(!files.problem().contains("Unknown error"));
+        append(k++); // held back too, and said once
+
+        QVERIFY(QFile::remove(full.path(".filler"))); // the person makes room
+        append(k++);
+        QCOMPARE(files.problem(), QString());
+        const QString journal = files.journalPath();
+        files.close();
+        QCOMPARE(fileContents(journal), expected); // every line, in order, none twice
+    }
+
     void leftJournalsAreThoseNoRunningVelmoraWrites()
     {
         QTemporaryDir dir;
