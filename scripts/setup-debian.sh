@@ -28,7 +28,8 @@ test_packages=(
 # What the full run (scripts/test.sh --all) needs on top: the fuzz targets (clang with libFuzzer
 # and the sanitizer runtimes), the Windows build under Wine, the installing and packaging checks.
 all_packages=(
-  clang libclang-rt-14-dev
+  # clang's sanitizer runtimes follow its version: scripts/fuzz.sh installs them.
+  clang
   g++-mingw-w64-x86-64-posix wine64 qt6-base-dev-tools nsis xz-utils
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -4,7 +4,9 @@
 #     program against the fake automation server, PHD2 over 127.0.0.1, the report;
 #  2. the installer, silently into a fresh Wine prefix: files, Start menu entry, uninstall entry;
 #  3. the installed velmora.exe started as a new user would: the prompt, Continue, the main
-#     window (a screenshot of it), closing it ends the program;
+#     window (a screenshot of it), closing it ends the program; then a night recorded from the
+#     fake automation server and saved, and one over a scripted PHD2: the same bytes as the
+#     Linux build saves;
 #  4. --report of a PHD2 guide log: the same JSON as the Linux build's (when build/ has one);
 #  5. the uninstaller, silently: nothing left of the program, the user's data kept.
 set -euo pipefail
@@ -20,7 +22,7 @@ echo "== the Windows test suites under Wine"
 # dialogs time out, the readouts' pixel comparisons and the graph windows' differ under the
 # Windows style and fonts, a few core tests expect Linux paths and special files; the
 # accessibility and browser tests need Linux services.
-not_under_wine="readout_accessibility|readout_box|glyph_stamps|graphs_window|graphs_dialog|web_server|program_folders|command_line|links_core|shell_window|night_vision|setup_dialog|browser"
+not_under_wine="readout_accessibility|graphs_window|graphs_dialog|web_server|program_folders|command_line|links_core|shell_window|night_vision|setup_dialog|browser"
 (cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$not_under_wine")
 
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
@@ -84,8 +86,17 @@ kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window
 app=""
 echo "program ended"
 
+echo "== a night recorded from the imaging program (the fake automation server)"
+# The fake serves the values of short-recording.txt by itself; the Linux build saves that
+# file byte for byte from its replay (the test recording_end_to_end).
+"$wine64" "$PWD/$build/links/tests/windows/fake_maxim_server.exe" /regserver
+"$wineserver" -w
+VELMORA_FAKE_SCRIPT=2 scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
+  "$wine64" "$instdir/bin/velmora.exe"
+echo "== the same night over PHD2's event server (a scripted PHD2 on 127.0.0.1)"
+scripts/check-recording-phd2.sh links/tests/data/short-recording.txt .3 -.1 "$wine64" "$instdir/bin/velmora.exe"
+
 log=links/tests/data/phd2-guidelog-sample.txt
-[ -f "$log" ] || log=links/tests/data/phd2-guidelog-sample.txt
 if [ -x build/velmora ]; then
   echo "== --report: Windows and Linux give the same JSON"
   "$wine64" "$instdir/bin/velmora.exe" --report "$log" --json > "$work/windows.json"

@@ -4,6 +4,7 @@
 
 #include <oleauto.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace velmora::fake {
@@ -16,16 +17,38 @@ struct State {
     bool raised = false;
     bool down = false;
     bool mayExit = false;
+    bool selfRunning = false; ///< raises the next step when the last one was read
+
     long switchPuts = 0;
     long creations = 0;
     long live = 0;
     void (*onLastRelease)() = nullptr;
 };
 
+State startingState()
+{
+    State s;
+    if (const char *number = std::getenv(kSelfRunningScript)) {
+        s.script = std::atoi(number);
+        s.selfRunning = true;
+    }
+    return s;
+}
+
 State &state()
 {
-    static State s;
+    static State s = startingState();
     return s;
+}
+
+/// A self-running script moves on when the program asks for a measurement and has read the
+/// last one; past the last step nothing new comes.
+void advanceSelfRunning(State &s)
+{
+    if (!s.selfRunning || s.raised || s.step + 1 >= int(script(s.script).size()))
+        return;
+    ++s.step;
+    s.raised = script(s.script)[std::size_t(s.step)].fresh;
 }
 
 BSTR bstr(const char *text)
@@ -175,6 +198,8 @@ public:
         }
         if (!(flags & DISPATCH_PROPERTYGET) || !result)
             return DISP_E_MEMBERNOTFOUND;
+        if (id == 28)
+            advanceSelfRunning(s);
         const Step *step = currentStep();
         switch (id) {
         case 28:

@@ -32,12 +32,22 @@ std::vector<Step> night()
     return s;
 }
 
+// Single, double and text values alike, as the imaging program may give them.
+std::vector<Step> shortRecording()
+{
+    return {
+        {true, r8(0.5), r4(-0.25), r8(12.5)},     {true, r4(1.125), r8(-0.75), r8(12.25)},
+        {true, text("-2.5"), text("0.375"), r4(12)}, {true, r8(0.0625), r8(3.25), r8(11.75)},
+        {true, r4(-1), r4(0.875), r8(11.5)},       {true, r8(0.3), r8(-0.1), r8(11.5)},
+    };
+}
+
 } // namespace
 
 const std::vector<Step> &script(int number)
 {
-    static const std::vector<Step> scripts[] = {values(), night()};
-    return scripts[number == 1 ? 1 : 0];
+    static const std::vector<Step> scripts[] = {values(), night(), shortRecording()};
+    return scripts[number >= 0 && number <= kShortRecording ? number : 0];
 }
 
 } // namespace velmora::fake

@@ -47,8 +47,15 @@ struct Step {
 };
 
 /// Script 0: every kind of value and fault; script 1: a night of measurements whose server
-/// exits at `kExitStep`.
+/// exits at `kExitStep`; script 2: a short recording (the values of
+/// links/tests/data/short-recording.txt), for the whole program.
 const std::vector<Step> &script(int number);
 constexpr int kExitStep = 10;
+constexpr int kShortRecording = 2;
+
+/// The environment variable that makes a fresh server serve a script by itself, as the whole
+/// program's test needs: each measurement is raised when the previous one has been read, and
+/// after the last one no more come.
+constexpr const char *kSelfRunningScript = "VELMORA_FAKE_SCRIPT";
 
 } // namespace velmora::fake

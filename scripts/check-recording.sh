@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Records a short night with the real program on a virtual display, as a person would: the
+# start-up prompt's Continue, Start Recording, the readouts (read through the live page) until
+# the last measurement shows, End Recording, YES, the file dialog; then checks that the saved
+# tracking data file is byte for byte the expected one.
+#
+# Usage: scripts/check-recording.sh EXPECTED-FILE LAST-X LAST-Y PROGRAM [ARGUMENTS...]
+#   LAST-X, LAST-Y: the X and Y readouts' texts after the last measurement.
+# VELMORA_START_FILE, when set, is made once Start Recording is pressed (a scripted guider
+# starts sending then). PROGRAM runs under Wine when it is wine64 (or a script whose name starts with "wine"): the
+# file dialog is then given the Windows form of the path. Uses $DISPLAY when set (a window
+# manager must run there), otherwise a virtual display of its own.
+set -euo pipefail
+expected=$(realpath "$1") last_x=$2 last_y=$3
+shift 3
+here="$(cd "$(dirname "$0")" && pwd)"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+app="" wm="" xserver=""
+cleanup() {
+  for pid in $app $wm $xserver; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xserver=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -1 "$work/display")"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+fi
+source "$here/x11-windows.sh"
+
+saved="$work/night.txt"
+saved_as_program_sees_it="$saved"
+case "$(basename "$1")" in
+  wine*) saved_as_program_sees_it=$(winepath -w "$saved" 2>/dev/null) ;;
+esac
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+live() {
+  python3 -c 'import sys, urllib.request
+try: print(urllib.request.urlopen(sys.argv[1], timeout=2).read().decode())
+except Exception: print("{}")' "http://127.0.0.1:$port/live.json"
+}
+# A readout's text in the live page's data, e.g. readout x_error.
+readout() { python3 -c 'import json,sys; print(json.loads(sys.stdin.read() or "{}").get("readouts", {}).get(sys.argv[1], ""))' "$1"; }
+
+# A home of its own: the settings and journal of the person running the check stay untouched.
+env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+  "$@" --serve "127.0.0.1:$port" >"$work/program.log" 2>&1 &
+app=$!
+
+prompt=$(window "Run MaxIm")
+sleep 0.5
+xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+xdotool key --window "$prompt" Return          # Continue is the default button
+main=$(window "Velmora - Version")
+sleep 1
+click "$main" 108 300                          # Start Recording
+[ -z "${VELMORA_START_FILE:-}" ] || touch "$VELMORA_START_FILE"
+echo "recording"
+
+shown=""
+for _ in $(seq 150); do
+  json=$(live)
+  shown="$(readout x_error <<<"$json") $(readout y_error <<<"$json")"
+  [ "$shown" = "$last_x $last_y" ] && break
+  sleep 0.2
+done
+[ "$shown" = "$last_x $last_y" ] || { cat "$work/program.log" >&2; fail "the readouts show '$shown', not '$last_x $last_y'"; }
+echo "the readouts show the last measurement: $shown"
+
+sleep 1                                        # a few more ticks: no measurement may follow
+click "$main" 292 300                          # End Recording
+ask=$(window "Save Data?")
+sleep 0.3
+xdotool windowactivate --sync "$ask" 2>/dev/null || true
+xdotool key --window "$ask" Return             # YES is the default button
+dialog=$(window "Save Tracking Data")
+sleep 1
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool type --delay 20 "$saved_as_program_sees_it"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.2; done
+[ -s "$saved" ] || fail "nothing was saved to $saved"
+cmp "$saved" "$expected" || { [ -n "${VELMORA_KEEP_SAVED:-}" ] && cp "$saved" "$VELMORA_KEEP_SAVED"; diff <(od -c "$saved") <(od -c "$expected") | head >&2; fail "the saved file differs from $expected"; }
+echo "saved: byte for byte $(basename "$expected") ($(wc -c < "$saved") bytes)"
