@@ -326,7 +326,10 @@ void MainWindow::refreshLinkStatus()
     if (m_statusShown == now)
         return;
     m_statusShown = std::move(now);
+    // The alarm's words are read from across the room: they may take a second line.
+    m_linkStatus->setTwoLines(statusShowsAlarm());
     m_linkStatus->setFullText(statusLineText());
+    fitStatusArea();
     // A plain, visible warning while no measurement comes; red only in night vision.
     const bool alarm = statusShowsAlarm();
     const QString look = !alarm                          ? QString()
@@ -335,6 +338,28 @@ void MainWindow::refreshLinkStatus()
                                                                          "font-weight: bold; padding: 0px 4px; }");
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
+}
+
+void MainWindow::fitStatusArea()
+{
+    // The window grows by the status line's second line while it has one, and gives the room
+    // back after; the controls above never move.
+    const int extra = int(m_linkStatus->text().count('\n')) * m_linkStatus->fontMetrics().lineSpacing();
+    const int change = extra - m_statusExtra;
+    if (change == 0)
+        return;
+    m_statusExtra = extra;
+    resizeToHeight(height() + change, 10);
+}
+
+void MainWindow::resizeToHeight(int wanted, int tries)
+{
+    // Giving room back waits for the layouts to lower the window's minimum height, which
+    // takes a few passes of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    resize(width(), wanted);
+    if (height() != wanted && tries > 1)
+        QTimer::singleShot(10, this, [this, wanted, tries] { resizeToHeight(wanted, tries - 1); });
 }
 
 void MainWindow::setLivePageText(const QString &text)

@@ -74,6 +74,8 @@ private:
     QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
+    void fitStatusArea();
+    void resizeToHeight(int wanted, int tries);
     void rollOver();
 
     ProgramWindows &m_windows;
@@ -101,6 +103,7 @@ private:
     QStringList m_savedTonight; ///< files saved automatically since Start Recording
     bool m_tableFull = false;
     bool m_exiting = false;
+    int m_statusExtra = 0; ///< pixels the window grew by for a second status line
 };
 
 } // namespace velmora

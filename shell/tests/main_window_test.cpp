@@ -844,6 +844,59 @@ private slots:
         form.endRecording();
     }
 
+    void aLongAlarmIsReadInFullOnTwoLinesAndTheWindowGivesTheRoomBack()
+    {
+        FakeNotifier notifier;
+        Run run(false, {{30, 0, 20}, &notifier});
+        QVERIFY(run.start());
+        MainWindow &form = run.form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.clock.now = 22 * 3600 + 40 * 60;
+        form.startRecording();
+        run.measure(0.1, 0.1);
+        QCoreApplication::processEvents();
+        const int normalHeight = form.height();
+        const auto startButtonAt = [&form] {
+            for (const QPushButton *button : form.findChildren<QPushButton *>())
+                if (button->text() == "Start Recording")
+                    return button->mapTo(&form, QPoint());
+            return QPoint(-1, -1);
+        };
+        const QPoint startButton = startButtonAt();
+
+        // A guider's long state and minutes of silence: more than one line holds.
+        run.link->state = {"looping exposures, not guiding", "", 0};
+        for (int second = 0; second < 12 * 60 + 30; second += 5) {
+            run.clock.now += 5;
+            run.link->state.ageSeconds += 5;
+            form.tick();
+        }
+        QVERIFY(form.statusShowsAlarm());
+        QCoreApplication::processEvents();
+        const StatusLabel *line = form.linkStatusLine();
+        QVERIFY2(line->fullText().contains("12 min") && line->fullText().contains("not guiding at"),
+                 qPrintable(line->fullText()));
+        QVERIFY2(line->fitsWhole(), qPrintable(line->text() + " | " + line->fullText()));
+        QVERIFY(line->text().contains('\n'));
+        for (const QString &shown : line->text().split('\n'))
+            QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width(), qPrintable(shown));
+        QTRY_VERIFY2(line->contentsRect().height() >= 2 * line->fontMetrics().lineSpacing(),
+                     qPrintable(QString::number(line->height())));
+        QVERIFY(form.height() > normalHeight);
+        QCOMPARE(startButtonAt(), startButton); // the controls never move
+
+        // Measurements back: one line again, and the window as it was.
+        run.link->state = {};
+        run.measure(0.2, 0.2);
+        QCoreApplication::processEvents();
+        QVERIFY(!line->text().contains('\n'));
+        QTRY_COMPARE(form.height(), normalHeight);
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        form.endRecording();
+    }
+
     void aFullTableRollsOverAndTheAlarmGoesOnCounting()
     {
         FakeNotifier notifier;
