@@ -1,5 +1,6 @@
 #include "phd2_link.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -15,6 +16,16 @@ std::string counted(long n, const std::string &one, const std::string &many)
 }
 
 } // namespace
+
+int reconnectDelayMs(const QString &host, int retryMs)
+{
+    if (retryMs > 0)
+        return retryMs;
+    // A wait that grew would miss the steps of a PHD2 that came back and guides at once.
+    const QHostAddress address(host);
+    const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || address.isLoopback();
+    return loopback ? 1000 : 4000;
+}
 
 std::string noAnswerWithin(int milliseconds)
 {
@@ -54,7 +65,8 @@ std::string connectHint(QAbstractSocket::SocketError error, const QString &host,
 
 Phd2Link::Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_now(std::move(monotonicSeconds)),
-      m_session(m_options.session), m_socket(new QTcpSocket(this)), m_nextRetryMs(m_options.firstRetryMs)
+      m_session(m_options.session), m_socket(new QTcpSocket(this)),
+      m_retryMs(reconnectDelayMs(m_options.host, m_options.retryMs))
 {
     m_retryTimer.setSingleShot(true);
     m_connectTimer.setSingleShot(true);
@@ -145,12 +157,8 @@ void Phd2Link::onConnected()
 
 void Phd2Link::onReadyRead()
 {
-    const long linesBefore = m_session.counters().lines;
     const QByteArray bytes = m_socket->readAll();
     m_session.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_now());
-    // A server that talks is a server that stays: back to short delays.
-    if (m_session.counters().lines > linesBefore)
-        m_nextRetryMs = m_options.firstRetryMs;
 }
 
 void Phd2Link::onLoss()
@@ -167,8 +175,7 @@ void Phd2Link::onLoss()
     m_state = State::Waiting;
     m_session.disconnected(describe() + ": connection lost, reconnecting");
 
-    const int delay = m_nextRetryMs;
-    m_nextRetryMs = std::min(2 * delay, m_options.maxRetryMs);
+    const int delay = m_retryMs;
     m_retryTimer.start(delay);
     if (wasConnected)
         emit connectionChanged(false);

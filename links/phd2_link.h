@@ -20,10 +20,14 @@ struct Phd2Options {
     quint16 port = 4400;
     int startupWaitMs = 3000;     ///< the one blocking wait, when the link is opened
     int connectTimeoutMs = 5000;  ///< a reconnection attempt that takes longer is given up
-    int firstRetryMs = 1000;      ///< the delay before the first reconnection attempt...
-    int maxRetryMs = 30000;       ///< ...doubling after each failed one, up to this
+    /// The wait between two reconnection attempts, the same every time, for as long as it takes;
+    /// 0: 1 s on this computer (PHD2 restarts in seconds), 4 s for another host.
+    int retryMs = 0;
     Phd2SessionOptions session;
 };
+
+/// The wait between two reconnection attempts to `host` (see Phd2Options::retryMs).
+int reconnectDelayMs(const QString &host, int retryMs);
 
 /// "no answer within 3 s", "no answer within 0.5 s": a wait in milliseconds, as the user reads it.
 std::string noAnswerWithin(int milliseconds);
@@ -84,7 +88,7 @@ private:
     QTimer m_connectTimer;
     State m_state = State::Closed;
     bool m_opened = false;
-    int m_nextRetryMs;
+    int m_retryMs; ///< between two reconnection attempts
     int m_reconnections = 0;
     std::string m_lossReason;
     std::string m_openFailure; ///< why the last opening failed

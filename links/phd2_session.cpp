@@ -148,6 +148,9 @@ void Phd2Session::followState(const Phd2Message &message, double now)
     const StateText *state = event == "AppState" ? find(AppStates, message.appState) : find(EventStates, event);
     if (!state)
         return;
+    // PHD2 goes on exposing while paused, and may lose the star then: it is still paused.
+    if (m_guiderState == "guiding paused" && event == "StarLost")
+        return;
     if (state->text.empty())
         m_warning.clear(); // guiding again: what went wrong before is over
     std::string detail;

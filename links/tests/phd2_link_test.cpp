@@ -27,8 +27,7 @@ Phd2Options fastOptions(quint16 port)
     options.port = port;
     options.startupWaitMs = 2000;
     options.connectTimeoutMs = 2000;
-    options.firstRetryMs = 50;
-    options.maxRetryMs = 400;
+    options.retryMs = 50;
     return options;
 }
 
@@ -43,12 +42,14 @@ struct Rig {
     test::ManualClock clock;
     std::unique_ptr<TrackingEngine> engine;
 
-    explicit Rig(Phd2SessionOptions session = {})
+    /// `retryMs`: the wait between reconnection attempts; 0 for the program's own.
+    explicit Rig(Phd2SessionOptions session = {}, int retryMs = 50)
     {
         if (!server.listen())
             qFatal("cannot listen on 127.0.0.1");
         Phd2Options options = fastOptions(server.port);
         options.session = session;
+        options.retryMs = retryMs;
         link = std::make_unique<Phd2Link>(options, [this] { return now; });
         engine = std::make_unique<TrackingEngine>(*link, clock, sound, view, "rms.wav", "dev.wav");
     }
@@ -131,6 +132,8 @@ private slots:
     void badLinesAreSkippedWithoutAStall();
     void temperatureIsAskedOneRequestAtATime();
     void phd2QuitsAndComesBackDuringARecording();
+    void theReconnectionWaitIsShortAndNeverGrows();
+    void aRestartedPhd2IsReachedWithinTwoSecondsAndLosesNoStep();
     void theStatusLineFollowsPhd2sState();
     void starLostThenNothingRaisesTheAlarmUntilAStepComes();
     void aRecordingHoldsOnlyTheStepsSentAfterItsStart();
@@ -357,11 +360,11 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
              qPrintable(lost));
     QVERIFY2(lost.endsWith(QLatin1String(" (closed by PHD2)")), qPrintable(lost));
 
-    // Reconnection attempts wait longer and longer; the recording goes on without inventing.
-    QTRY_VERIFY(retries.size() >= 3);
-    QCOMPARE(retries.at(0).at(0).toInt(), 50);
-    QCOMPARE(retries.at(1).at(0).toInt(), 100);
-    QCOMPARE(retries.at(2).at(0).toInt(), 200);
+    // Reconnection attempts come at the same short interval, never longer; the recording goes
+    // on without inventing.
+    QTRY_VERIFY(retries.size() >= 5);
+    for (const QList<QVariant> &retry : retries)
+        QCOMPARE(retry.at(0).toInt(), 50);
     for (int tick = 0; tick < 20; ++tick)
         rig.tick();
     QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}})); // sent before the quit: kept
@@ -384,6 +387,46 @@ void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()
     QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}}));
     QCOMPARE(rig.view.linkProblems.back(), std::string()); // the problem is cleared
     QCOMPARE(rig.link->statusText(), std::string());
+}
+
+void Phd2LinkTest::theReconnectionWaitIsShortAndNeverGrows()
+{
+    const struct {
+        const char *host;
+        int given, expected;
+    } cases[] = {
+        {"127.0.0.1", 0, 1000}, {"localhost", 0, 1000}, {"::1", 0, 1000},   {"127.0.0.2", 0, 1000},
+        {"192.168.1.20", 0, 4000}, {"guider.local", 0, 4000}, {"127.0.0.1", 50, 50},
+    };
+    for (const auto &c : cases)
+        QCOMPARE(reconnectDelayMs(QString::fromLatin1(c.host), c.given), c.expected);
+}
+
+void Phd2LinkTest::aRestartedPhd2IsReachedWithinTwoSecondsAndLosesNoStep()
+{
+    Rig rig({}, 0); // the program's own wait on this computer
+    QVERIFY(rig.startRecording());
+    QSignalSpy retries(rig.link.get(), &Phd2Link::reconnectScheduled);
+    rig.server.send(phd2::guideStep(1, 0.1, 0.1));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 1L);
+    rig.server.quit();
+    QTRY_VERIFY(!rig.link->isConnected());
+
+    // PHD2 stays away long enough for several refused attempts...
+    QTest::qWait(3500);
+    QVERIFY(retries.size() >= 3);
+    for (const QList<QVariant> &retry : retries)
+        QCOMPARE(retry.at(0).toInt(), 1000);
+    // ...then listens again: the next attempt, at most a second away, finds it; and it guides
+    // at once: every step it sends from there is recorded.
+    QVERIFY(rig.server.listen(rig.server.port));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.server.hasClient(), 5000);
+    rig.server.send(phd2::guideStep(1, 0.2, 0.2) + phd2::guideStep(2, 0.3, 0.3) + phd2::guideStep(3, 0.4, 0.4)
+                    + phd2::guideStep(4, 0.5, 0.5) + phd2::guideStep(5, 0.6, 0.6));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 6L);
+    for (int tick = 0; tick < 10; ++tick)
+        rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.1, 0.1}, {0.2, 0.2}, {0.3, 0.3}, {0.4, 0.4}, {0.5, 0.5}, {0.6, 0.6}}));
 }
 
 void Phd2LinkTest::theStatusLineFollowsPhd2sState()

@@ -108,6 +108,9 @@ TEST(Phd2Session, GuiderStateFollowsTheRealEvents)
         {lines({cap::GuidingStopped}), "guiding stopped"},
         {lines({cap::Paused}), "guiding paused"},
         {lines({cap::Paused, cap::Resumed}), ""},
+        {lines({cap::Paused, cap::StarLost187}), "guiding paused"}, // it still exposes, and is still paused
+        {lines({cap::Paused, cap::StarLost187, cap::Resumed, cap::StarLost189}), "star lost at frame 189"},
+        {lines({cap::StarLost187, cap::Paused}), "guiding paused"},
         {lines({cap::StartCalibration, cap::Calibrating}), "calibrating"},
         {lines({cap::Calibrating}), "calibrating"}, // connected in the middle of a calibration
         {lines({cap::StartGuiding, cap::SettleBegin}), "settling"},
