@@ -14,7 +14,12 @@ set -euo pipefail
 expected=$(realpath "$1") last_x=$2 last_y=$3
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { # with a picture of the screen as it was
+  local shot="${TMPDIR:-/tmp}/check-recording-failure.png"
+  [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null && echo "the screen: $shot" >&2
+  echo "FAIL: $*" >&2
+  exit 1
+}
 
 work=$(mktemp -d)
 app="" wm="" xserver=""
@@ -39,7 +44,7 @@ source "$here/x11-windows.sh"
 saved="$work/night.txt"
 saved_as_program_sees_it="$saved"
 case "$(basename "$1")" in
-  wine*) saved_as_program_sees_it=$(winepath -w "$saved" 2>/dev/null) ;;
+  wine*) saved_as_program_sees_it=$("$1" winepath -w "$saved" 2>/dev/null | tr -d '\r') ;;
 esac
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 live() {
@@ -55,11 +60,11 @@ env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/
   "$@" --serve "127.0.0.1:$port" >"$work/program.log" 2>&1 &
 app=$!
 
-prompt=$(window "Run MaxIm")
+prompt=$(window "Run MaxIm") || fail "no start-up prompt"
 sleep 0.5
 xdotool windowactivate --sync "$prompt" 2>/dev/null || true
 xdotool key --window "$prompt" Return          # Continue is the default button
-main=$(window "Velmora - Version")
+main=$(window "Velmora - Version") || fail "Continue brought no main window"
 sleep 1
 click "$main" 108 300                          # Start Recording
 [ -z "${VELMORA_START_FILE:-}" ] || touch "$VELMORA_START_FILE"
@@ -76,14 +81,24 @@ done
 echo "the readouts show the last measurement: $shown"
 
 sleep 1                                        # a few more ticks: no measurement may follow
-click "$main" 292 300                          # End Recording
-ask=$(window "Save Data?")
+# End Recording; under Wine a click may only bring the window forward: click again then.
+ask=""
+for _ in 1 2 3; do
+  click "$main" 292 300
+  for _ in $(seq 25); do
+    ask=$(xdotool search --onlyvisible --name "Save Data" 2>/dev/null | head -1) && [ -n "$ask" ] && break
+    sleep 0.2
+  done
+  [ -n "$ask" ] && break
+done
+[ -n "$ask" ] || fail "End Recording brought no save prompt"
 sleep 0.3
 xdotool windowactivate --sync "$ask" 2>/dev/null || true
 xdotool key --window "$ask" Return             # YES is the default button
-dialog=$(window "Save Tracking Data")
+dialog=$(window "Save Tracking Data") || fail "YES brought no file dialog"
 sleep 1
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool key End shift+Home                     # the whole proposed name, in every dialog
 xdotool type --delay 20 "$saved_as_program_sees_it"
 xdotool key Return
 for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.2; done

@@ -17,14 +17,6 @@ setup="$PWD/$build/package/velmora-$version-setup.exe"
 [ -f "$setup" ] || { echo "FAIL: no $setup; run scripts/package-windows.sh first" >&2; exit 1; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-echo "== the Windows test suites under Wine"
-# Suites that do not pass under Wine yet (README, Windows): the window suites that open modal
-# dialogs time out, the readouts' pixel comparisons and the graph windows' differ under the
-# Windows style and fonts, a few core tests expect Linux paths and special files; the
-# accessibility and browser tests need Linux services.
-not_under_wine="readout_accessibility|graphs_window|graphs_dialog|web_server|program_folders|command_line|links_core|shell_window|night_vision|setup_dialog|browser"
-(cd "$build" && ctest --output-on-failure -j2 --timeout 300 -E "$not_under_wine")
-
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 work=$(mktemp -d)
@@ -46,6 +38,16 @@ export DISPLAY=":$(head -1 "$work/display")"
 source scripts/x11-windows.sh
 openbox >/dev/null 2>&1 &
 wm=$!
+
+echo "== the Windows test suites under Wine"
+# Suites that do not pass under Wine yet (README, Windows): the window suites that open modal
+# dialogs time out, the readouts' pixel comparisons and the graph windows' differ under the
+# Windows style and fonts, a few core tests expect Linux paths and special files; the
+# accessibility and browser tests need Linux services.
+not_under_wine="readout_accessibility|graphs_window|graphs_dialog|web_server|program_folders|command_line|links_core|shell_window|night_vision|setup_dialog|browser"
+# Qt for Windows has only its Windows platform plugin: the window suites need the display too,
+# and their own prefix (wine-run.sh), not the fresh one of the checks below.
+(cd "$build" && env -u WINEPREFIX ctest --output-on-failure -j2 --timeout 300 -E "$not_under_wine")
 
 echo "== a fresh Wine prefix"
 "$wine64" wineboot -i >/dev/null 2>&1
@@ -89,7 +91,8 @@ echo "program ended"
 echo "== a night recorded from the imaging program (the fake automation server)"
 # The fake serves the values of short-recording.txt by itself; the Linux build saves that
 # file byte for byte from its replay (the test recording_end_to_end).
-"$wine64" "$PWD/$build/links/tests/windows/fake_maxim_server.exe" /regserver
+# It needs the compiler's runtime, which the installed program has beside it.
+WINEPATH="$("$wine64" winepath -w "$instdir/bin" 2>/dev/null | tr -d '\r')" "$wine64" "$PWD/$build/fake_maxim_server.exe" /regserver
 "$wineserver" -w
 VELMORA_FAKE_SCRIPT=2 scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
   "$wine64" "$instdir/bin/velmora.exe"

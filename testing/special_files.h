@@ -36,7 +36,11 @@ public:
     PipeWatch(const QString &, std::chrono::milliseconds) {}
     bool releasedAReader() const { return false; }
 };
-class PermissionsApply {};
+class PermissionsApply {
+public:
+    PermissionsApply() {} // user-provided: a guard object is not an unused variable
+    ~PermissionsApply() {}
+};
 #else
 inline constexpr bool UnixSpecialFiles = true;
 inline constexpr const char *NoUnixSpecialFiles = "";
