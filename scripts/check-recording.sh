@@ -60,11 +60,27 @@ env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/
   "$@" --serve "127.0.0.1:$port" >"$work/program.log" 2>&1 &
 app=$!
 
-prompt=$(window "Run MaxIm") || fail "no start-up prompt"
+# Presses Return in the window named $1 (its default button) until a window named $2 shows.
+press_return_until() {
+  local id
+  for _ in 1 2 3 4 5; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    if [ -n "$id" ]; then
+      xdotool windowactivate --sync "$id" 2>/dev/null || true
+      xdotool key Return 2>/dev/null || true
+    fi
+    for _ in $(seq 20); do
+      xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 && return 0
+      sleep 0.2
+    done
+  done
+  return 1
+}
+
+window "Run MaxIm" >/dev/null || fail "no start-up prompt"
 sleep 0.5
-xdotool windowactivate --sync "$prompt" 2>/dev/null || true
-xdotool key --window "$prompt" Return          # Continue is the default button
-main=$(window "Velmora - Version") || fail "Continue brought no main window"
+press_return_until "Run MaxIm" "Velmora - Version" || fail "Continue brought no main window"
+main=$(window "Velmora - Version")
 sleep 1
 click "$main" 108 300                          # Start Recording
 [ -z "${VELMORA_START_FILE:-}" ] || touch "$VELMORA_START_FILE"
@@ -93,9 +109,8 @@ for _ in 1 2 3; do
 done
 [ -n "$ask" ] || fail "End Recording brought no save prompt"
 sleep 0.3
-xdotool windowactivate --sync "$ask" 2>/dev/null || true
-xdotool key --window "$ask" Return             # YES is the default button
-dialog=$(window "Save Tracking Data") || fail "YES brought no file dialog"
+press_return_until "Save Data" "Save Tracking Data" || fail "YES brought no file dialog"
+dialog=$(window "Save Tracking Data")
 sleep 1
 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
 xdotool key End shift+Home                     # the whole proposed name, in every dialog
