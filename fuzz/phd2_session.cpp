@@ -18,30 +18,15 @@ using namespace velmora::fuzz;
 
 namespace {
 
-std::optional<double> number(const LinkRead &read)
-{
-    if (!read.value)
-        return std::nullopt;
-    if (const double *d = std::get_if<double>(&*read.value))
-        return *d;
-    return std::nullopt;
-}
-
-bool isTrue(const LinkRead &read)
-{
-    return read.value && std::holds_alternative<bool>(*read.value) && std::get<bool>(*read.value);
-}
-
 /// The measurements the ticks take from `session` at `now` until none is waiting.
 std::vector<std::pair<double, double>> drain(Phd2Session &session, double now)
 {
     std::vector<std::pair<double, double>> taken;
-    while (isTrue(session.get(dispid::ReadyA, now))) {
-        FUZZ_CHECK(isTrue(session.get(dispid::ReadyB, now)), "ReadyB after ReadyA");
-        const std::optional<double> x = number(session.get(dispid::GuiderXError, now));
-        const std::optional<double> y = number(session.get(dispid::GuiderYError, now));
-        FUZZ_CHECK(x && y && std::isfinite(*x) && std::isfinite(*y), "a guide step's errors");
-        taken.emplace_back(*x, *y);
+    for (PollResult polled = session.poll(now); polled.kind() == PollResult::Kind::Measured;
+         polled = session.poll(now)) {
+        const Measurement m = polled.measurement();
+        FUZZ_CHECK(std::isfinite(m.x) && std::isfinite(m.y), "a guide step's errors");
+        taken.emplace_back(m.x, m.y);
     }
     return taken;
 }
@@ -78,8 +63,8 @@ void checkChunking(std::string_view stream, std::mt19937_64 &random)
     whole.connected();
     chunked.connected();
     if (random() % 2) { // a recording polls already, so steps queue up instead of going stale
-        (void)whole.get(dispid::ReadyA, 0);
-        (void)chunked.get(dispid::ReadyA, 0);
+        (void)whole.poll(0);
+        (void)chunked.poll(0);
     }
     whole.receive(stream, 0);
     for (std::string_view chunk : chunksOf(stream, random, 1 + random() % 200))
@@ -125,14 +110,17 @@ void checkRun(std::string_view stream, std::mt19937_64 &random)
         default: break;
         }
 
-        const int ids[] = {dispid::ReadyA, dispid::ReadyB, dispid::GuiderXError, dispid::GuiderYError,
-                           dispid::Temperature, dispid::OpenSwitchA};
-        const int id = ids[random() % std::size(ids)];
-        const LinkRead read = session.get(id, now);
-        if (read.value && std::holds_alternative<double>(*read.value))
-            FUZZ_CHECK(std::isfinite(std::get<double>(*read.value)), stream);
+        // A tick polls, or reads only the temperature.
+        const bool polls = random() % 2;
+        if (polls) {
+            const PollResult polled = session.poll(now);
+            if (polled.kind() == PollResult::Kind::Measured)
+                FUZZ_CHECK(std::isfinite(polled.measurement().x) && std::isfinite(polled.measurement().y), stream);
+        } else if (const std::optional<double> t = session.temperature()) {
+            FUZZ_CHECK(std::isfinite(*t), stream);
+        }
         const long nowTaken = takenSteps(session);
-        FUZZ_CHECK(nowTaken == taken || (id == dispid::ReadyA && nowTaken == taken + 1), stream);
+        FUZZ_CHECK(nowTaken == taken || (polls && nowTaken == taken + 1), stream);
         taken = nowTaken;
 
         const Phd2Counters &c = session.counters();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <set>
 
 namespace velmora {
 
@@ -16,6 +16,17 @@ namespace {
 const CLSID kMaximClass = {0x26819E05, 0xF8BA, 0x11D2, {0xAA, 0x9C, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 
 const std::string kName = "MaxIm";
+
+/// Dispatch identifiers of the automation object's properties.
+namespace dispid {
+constexpr int OpenSwitchA = 10;  ///< set True once at start-up
+constexpr int OpenSwitchB = 33;  ///< set True right after OpenSwitchA
+constexpr int ReadyA = 28;       ///< first readiness flag
+constexpr int ReadyB = 52;       ///< second readiness flag
+constexpr int GuiderXError = 50; ///< X error, pixels
+constexpr int GuiderYError = 51; ///< Y error, pixels
+constexpr int Temperature = 20;  ///< degrees Celsius
+} // namespace dispid
 
 std::string narrow(const wchar_t *text)
 {
@@ -47,23 +58,6 @@ std::string systemText(long code)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
     return text;
-}
-
-/// The type each property is read as; VT_EMPTY keeps what the server gave.
-VARTYPE wantedType(int dispatchId)
-{
-    switch (dispatchId) {
-    case dispid::ReadyA:
-    case dispid::ReadyB:
-        return VT_BOOL;
-    case dispid::GuiderXError:
-    case dispid::GuiderYError:
-        return VT_R4;
-    case dispid::Temperature:
-        return VT_R8;
-    default:
-        return VT_EMPTY;
-    }
 }
 
 /// A VARIANT that clears itself.
@@ -159,44 +153,6 @@ CallResult fromException(HRESULT hr, EXCEPINFO &info)
     return r;
 }
 
-bool toVariant(const LinkValue &value, VARIANT &out)
-{
-    if (const bool *b = std::get_if<bool>(&value)) {
-        out.vt = VT_BOOL;
-        out.boolVal = *b ? VARIANT_TRUE : VARIANT_FALSE;
-    } else if (const double *d = std::get_if<double>(&value)) {
-        out.vt = VT_R8;
-        out.dblVal = *d;
-    } else if (const std::string *s = std::get_if<std::string>(&value)) {
-        const int n = MultiByteToWideChar(CP_UTF8, 0, s->c_str(), int(s->size()), nullptr, 0);
-        out.vt = VT_BSTR;
-        out.bstrVal = SysAllocStringLen(nullptr, UINT(n));
-        if (!out.bstrVal)
-            return false;
-        MultiByteToWideChar(CP_UTF8, 0, s->c_str(), int(s->size()), out.bstrVal, n);
-    }
-    return true;
-}
-
-/// The server's value as the engine's value type, without a conversion of its own.
-LinkValue fromVariant(VARIANT &value)
-{
-    switch (value.vt) {
-    case VT_BOOL:
-        return value.boolVal != VARIANT_FALSE;
-    case VT_BSTR:
-        return narrow(value.bstrVal);
-    case VT_EMPTY:
-        return 0.0; // an empty value is 0 to an automation client
-    default: {
-        Variant number;
-        if (SUCCEEDED(VariantChangeType(&number.v, &value, 0, VT_R8)))
-            return number.v.dblVal;
-        return LinkValue{};
-    }
-    }
-}
-
 } // namespace
 
 std::string automationFailureText(long hresult, const std::string &source, const std::string &description,
@@ -259,6 +215,17 @@ bool serverIsGone(long hresult)
     }
 }
 
+namespace {
+/// Marks a call as under way, so a tick run by COM's wait for an answer does not call again.
+struct BusyGuard {
+    bool &busy;
+    explicit BusyGuard(bool &b) : busy(b) { busy = true; }
+    ~BusyGuard() { busy = false; }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+};
+} // namespace
+
 struct MaximLink::Com {
     MaximOptions options;
     std::function<double()> now;
@@ -269,7 +236,7 @@ struct MaximLink::Com {
     double retryAt = 0;
     double nextDelay = 0;
     std::string lastFailure;   ///< why the last re-creation failed
-    std::map<int, LinkValue> switches; ///< start-up switches, set again on a new object
+    std::set<int> switches;    ///< start-up switches set True, set again on a new object
     int reconnections = 0;
     int creationAttempts = 0;
 
@@ -319,11 +286,11 @@ struct MaximLink::Com {
         return fromException(hr, info);
     }
 
-    CallResult put(int dispatchId, const LinkValue &value)
+    CallResult putTrue(int dispatchId)
     {
         Variant argument;
-        if (!toVariant(value, argument.v))
-            return {E_OUTOFMEMORY, {}, {}, 0};
+        argument.v.vt = VT_BOOL;
+        argument.v.boolVal = VARIANT_TRUE;
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params{&argument.v, &named, 1, 1};
         return invoke(dispatchId, DISPATCH_PROPERTYPUT, params, nullptr);
@@ -365,7 +332,7 @@ struct MaximLink::Com {
         // Time to try again: a new object, with the start-up switches set as before.
         CallResult created = create();
         for (auto s = switches.begin(); SUCCEEDED(created.hr) && s != switches.end(); ++s)
-            created = put(s->first, s->second);
+            created = putTrue(*s);
         if (FAILED(created.hr)) {
             release();
             lastFailure = automationFailureText(created.hr, created.source, created.description,
@@ -379,6 +346,12 @@ struct MaximLink::Com {
         ++reconnections;
         return {};
     }
+
+    /// Reads a property converted to `wanted` into `value`; `converted` tells whether it
+    /// converted. The error says why it could not be read.
+    std::string read(int dispatchId, VARTYPE wanted, VARIANT &value, bool &converted);
+    /// Sets a start-up switch to True, remembered for a new object; the error says why not.
+    std::string setTrue(int dispatchId);
 
     /// The words for a failed call; a server that went away starts the reconnection.
     std::string failure(const CallResult &r)
@@ -416,62 +389,81 @@ std::string MaximLink::statusText() const
 int MaximLink::reconnections() const { return m_com->reconnections; }
 int MaximLink::creationAttempts() const { return m_com->creationAttempts; }
 
-namespace {
-/// Marks a call as under way, so a tick run by COM's wait for an answer does not call again.
-struct BusyGuard {
-    bool &busy;
-    explicit BusyGuard(bool &b) : busy(b) { busy = true; }
-    ~BusyGuard() { busy = false; }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-};
-} // namespace
-
-LinkRead MaximLink::get(int dispatchId)
+std::string MaximLink::Com::read(int dispatchId, VARTYPE wanted, VARIANT &value, bool &converted)
 {
-    Com &c = *m_com;
-    if (c.busy)
-        return LinkRead::failed(kName + " is still answering the previous request");
-    BusyGuard guard(c.busy);
-    if (std::string why = c.ensureObject(); !why.empty())
-        return LinkRead::failed(why);
+    if (busy)
+        return kName + " is still answering the previous request";
+    BusyGuard guard(busy);
+    if (std::string why = ensureObject(); !why.empty())
+        return why;
 
     Variant result;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    const CallResult r = c.invoke(dispatchId, DISPATCH_PROPERTYGET, none, &result.v);
+    const CallResult r = invoke(dispatchId, DISPATCH_PROPERTYGET, none, &result.v);
     if (FAILED(r.hr))
-        return LinkRead::failed(c.failure(r));
-
-    const VARTYPE wanted = wantedType(dispatchId);
-    if (wanted == VT_EMPTY)
-        return LinkRead::ok(fromVariant(result.v));
-    Variant converted;
-    if (FAILED(VariantChangeType(&converted.v, &result.v, 0, wanted)))
-        return LinkRead::ok(LinkValue{}); // no value of the wanted type: the engine says so
-    switch (wanted) {
-    case VT_BOOL:
-        return LinkRead::ok(converted.v.boolVal != VARIANT_FALSE);
-    case VT_R4:
-        return LinkRead::ok(double(converted.v.fltVal));
-    default:
-        return LinkRead::ok(converted.v.dblVal);
-    }
+        return failure(r);
+    converted = SUCCEEDED(VariantChangeType(&value, &result.v, 0, wanted));
+    return {};
 }
 
-LinkWrite MaximLink::set(int dispatchId, const LinkValue &value)
+std::string MaximLink::Com::setTrue(int dispatchId)
 {
-    Com &c = *m_com;
-    if (c.busy)
-        return LinkWrite::failed(kName + " is still answering the previous request");
-    BusyGuard guard(c.busy);
-    if (dispatchId == dispid::OpenSwitchA || dispatchId == dispid::OpenSwitchB)
-        c.switches[dispatchId] = value;
-    if (std::string why = c.ensureObject(); !why.empty())
-        return LinkWrite::failed(why);
-    const CallResult r = c.put(dispatchId, value);
-    if (FAILED(r.hr))
-        return LinkWrite::failed(c.failure(r));
-    return LinkWrite::ok();
+    if (busy)
+        return kName + " is still answering the previous request";
+    BusyGuard guard(busy);
+    switches.insert(dispatchId);
+    if (std::string why = ensureObject(); !why.empty())
+        return why;
+    const CallResult r = putTrue(dispatchId);
+    return FAILED(r.hr) ? failure(r) : std::string();
+}
+
+OpenResult MaximLink::open()
+{
+    for (const int id : {dispid::OpenSwitchA, dispid::OpenSwitchB})
+        if (std::string why = m_com->setTrue(id); !why.empty())
+            return OpenResult::failed(why);
+    return OpenResult::ok();
+}
+
+PollResult MaximLink::poll()
+{
+    // Both flags read True once per fresh measurement; its errors are read only then.
+    for (const int id : {dispid::ReadyA, dispid::ReadyB}) {
+        Variant flag;
+        bool converted = false;
+        if (std::string why = m_com->read(id, VT_BOOL, flag.v, converted); !why.empty())
+            return PollResult::failed(why);
+        if (!converted)
+            return PollResult::failed(unusable::ReadinessFlag);
+        if (flag.v.boolVal == VARIANT_FALSE)
+            return PollResult::notReady();
+    }
+    double errors[2] = {0, 0};
+    const struct {
+        int id;
+        const char *notANumber;
+    } axes[] = {{dispid::GuiderXError, unusable::XError}, {dispid::GuiderYError, unusable::YError}};
+    for (int k = 0; k < 2; ++k) {
+        Variant error;
+        bool converted = false;
+        if (std::string why = m_com->read(axes[k].id, VT_R4, error.v, converted); !why.empty())
+            return PollResult::failed(why);
+        if (!converted || !std::isfinite(error.v.fltVal))
+            return PollResult::failed(axes[k].notANumber);
+        errors[k] = double(error.v.fltVal);
+    }
+    return PollResult::measured({errors[0], errors[1]});
+}
+
+std::optional<double> MaximLink::temperature()
+{
+    Variant value;
+    bool converted = false;
+    if (!m_com->read(dispid::Temperature, VT_R8, value.v, converted).empty() || !converted
+        || !std::isfinite(value.v.dblVal))
+        return std::nullopt; // no temperature is shown as a blank box
+    return value.v.dblVal;
 }
 
 } // namespace velmora

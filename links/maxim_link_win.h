@@ -3,6 +3,7 @@
 #include "link.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -19,13 +20,16 @@ struct MaximOptions {
 
 /// The imaging program's automation object on Windows, of class
 /// {26819E05-F8BA-11D2-AA9C-444553540000}, reached through IDispatch by dispatch identifier
-/// only. Results are converted as an OLE Automation client converts them (VariantChangeType):
-/// 28 and 52 to Boolean, 50 and 51 to single, 20 to double precision; a value that does not
-/// convert reads as no value, so the engine reports it as it reports any unreadable value.
+/// only. Opening sets its two start-up switches (10, then 33) to True. A poll reads the two
+/// readiness flags (28, then 52, which read True once per fresh measurement) and then the X
+/// and Y errors (50, 51); the temperature is 20. Results are converted as an OLE Automation
+/// client converts them (VariantChangeType): the flags to Boolean, the errors to single, the
+/// temperature to double precision; a value that does not convert is named on the status line
+/// (the unusable texts of link.h), a temperature that does not convert is no temperature.
 ///
-/// Failures come back in the contract's error text, in words a user understands. When the
-/// server goes away the link says so and re-creates the object, after a wait that doubles
-/// with every failed attempt; the start-up switches are set again on the new object.
+/// Failures come back as the result's error, in words a user understands. When the server
+/// goes away the link says so and re-creates the object, after a wait that doubles with every
+/// failed attempt; the start-up switches are set again on the new object.
 /// Win32 and the standard library only: no Qt, so the core's Windows build carries it.
 class MaximLink : public Link {
 public:
@@ -35,10 +39,11 @@ public:
     MaximLink(const MaximLink &) = delete;
     MaximLink &operator=(const MaximLink &) = delete;
 
+    /// Creates the object and sets the start-up switches, remembered for a new object.
+    OpenResult open() override;
     /// Creates the object on first use.
-    LinkRead get(int dispatchId) override;
-    /// Creates the object on first use; 10 and 33 are remembered and set again on a new object.
-    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    PollResult poll() override;
+    std::optional<double> temperature() override;
     std::string describe() const override;
     std::string statusText() const override;
 

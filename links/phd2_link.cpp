@@ -96,14 +96,10 @@ std::string Phd2Link::describe() const
     return "PHD2 at " + host.toStdString() + ":" + std::to_string(m_options.port);
 }
 
-LinkWrite Phd2Link::set(int dispatchId, const LinkValue &)
+OpenResult Phd2Link::open()
 {
-    if (dispatchId == dispid::OpenSwitchA)
-        return LinkWrite::ok();
-    if (dispatchId != dispid::OpenSwitchB)
-        return LinkWrite::failed("the PHD2 link has no property " + std::to_string(dispatchId));
     if (m_opened)
-        return LinkWrite::ok();
+        return OpenResult::ok();
 
     m_socket->abort();
     m_socket->connectToHost(m_options.host, m_options.port);
@@ -114,18 +110,19 @@ LinkWrite Phd2Link::set(int dispatchId, const LinkValue &)
             : m_socket->errorString().toStdString();
         m_socket->abort();
         m_openFailure = reason;
-        return LinkWrite::failed("Cannot connect to " + describe() + ": " + reason + ". "
+        return OpenResult::failed("Cannot connect to " + describe() + ": " + reason + ". "
                                  + connectHint(error, m_options.host, m_options.port));
     }
     m_opened = true;
-    return LinkWrite::ok();
+    return OpenResult::ok();
 }
 
-LinkRead Phd2Link::get(int dispatchId)
+PollResult Phd2Link::poll() { return m_session.poll(m_now()); }
+
+std::optional<double> Phd2Link::temperature()
 {
-    if (dispatchId == dispid::Temperature)
-        askTemperature();
-    return m_session.get(dispatchId, m_now());
+    askTemperature();
+    return m_session.temperature();
 }
 
 void Phd2Link::recordingStarted()

@@ -49,10 +49,12 @@ public:
     Phd2Link(Phd2Options options, std::function<double()> monotonicSeconds, QObject *parent = nullptr);
     ~Phd2Link() override;
 
-    LinkRead get(int dispatchId) override;
-    /// Opening (33 set to True) connects, waiting at most `startupWaitMs`; it fails with the
-    /// address and the reason when PHD2 cannot be reached, and may be tried again.
-    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    /// Connects, waiting at most `startupWaitMs`; fails with the address and the reason when
+    /// PHD2 cannot be reached, and may be tried again.
+    OpenResult open() override;
+    PollResult poll() override;
+    /// The latest camera temperature PHD2 reported; asks again when one is due.
+    std::optional<double> temperature() override;
     std::string describe() const override;
     std::string statusText() const override;
     /// PHD2's own state while connected; a lost connection is told by statusText().

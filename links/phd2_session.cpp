@@ -209,50 +209,27 @@ void Phd2Session::recordingStarted(double now)
 {
     m_counters.stale += long(m_queue.size());
     m_queue.clear();
-    m_flags.lower();
     m_lastPoll = now; // polled from now on: the steps to come are the recording's
 }
 
-LinkRead Phd2Session::readyA(double now)
+PollResult Phd2Session::poll(double now)
 {
-    if (m_flags.raised())
-        return LinkRead::ok(true);
     // Steps that came while nobody polled (no recording) are stale; as a guider offers only
     // its latest measurement, only the newest is kept for the first tick.
     if (pollingPaused(now))
         m_counters.stale += long(m_queue.keepNewestOnly());
     m_lastPoll = now;
 
-    if (const std::optional<QueuedStep> step = m_queue.pop()) {
-        m_flags.raise(step->dx, step->dy);
-        return LinkRead::ok(true);
-    }
+    if (const std::optional<QueuedStep> step = m_queue.pop())
+        return PollResult::measured({step->dx, step->dy});
     if (!m_online)
-        return LinkRead::failed(m_offlineReason);
-    return LinkRead::ok(false);
+        return PollResult::failed(m_offlineReason);
+    return PollResult::notReady();
 }
 
 bool Phd2Session::pollingPaused(double now) const
 {
     return !m_lastPoll || now - *m_lastPoll > m_options.pollPauseSeconds;
-}
-
-LinkRead Phd2Session::get(int dispatchId, double now)
-{
-    switch (dispatchId) {
-    case dispid::ReadyA:
-        return readyA(now);
-    case dispid::ReadyB:
-    case dispid::GuiderXError:
-    case dispid::GuiderYError:
-        return m_flags.read(dispatchId, "PHD2 has sent no guide step yet");
-    case dispid::Temperature:
-        if (!m_temperature)
-            return LinkRead::failed(m_temperatureProblem);
-        return LinkRead::ok(*m_temperature);
-    default:
-        return LinkRead::failed("the PHD2 link has no property " + std::to_string(dispatchId));
-    }
 }
 
 } // namespace velmora

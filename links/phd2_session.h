@@ -2,7 +2,6 @@
 
 #include "line_framer.h"
 #include "link.h"
-#include "measurement_flags.h"
 #include "phd2_message.h"
 #include "step_queue.h"
 
@@ -33,8 +32,8 @@ struct Phd2SessionOptions {
 };
 
 /// The PHD2 link without its socket: takes the received bytes and the connection's ups and
-/// downs, and answers the engine's reads by dispatch identifier. Each GuideStep is one fresh
-/// measurement: it waits in a bounded queue and is handed out, one per tick, in order.
+/// downs, and answers the engine's polls. Each GuideStep is one fresh measurement: it waits
+/// in a bounded queue and is handed out, one per tick, in order.
 class Phd2Session {
 public:
     explicit Phd2Session(Phd2SessionOptions options = {});
@@ -52,8 +51,13 @@ public:
     /// every step from now on waits for its tick.
     void recordingStarted(double now);
 
-    /// Reads a property as the tick does, `now` in monotonic seconds.
-    LinkRead get(int dispatchId, double now);
+    /// The next waiting guide step as the tick polls it, `now` in monotonic seconds; fails
+    /// with the reason given to disconnected() when none waits and the connection is down.
+    PollResult poll(double now);
+    /// PHD2's latest camera temperature, when it has reported one on this connection.
+    std::optional<double> temperature() const { return m_temperature; }
+    /// Why there is no temperature, when there is none.
+    const std::string &temperatureProblem() const { return m_temperatureProblem; }
     /// The request line to send for the temperature when one is due, one at a time.
     std::optional<std::string> temperatureRequest(double now);
 
@@ -71,7 +75,6 @@ private:
     void handleReply(const Phd2Message &message);
     void followState(const Phd2Message &message, double now);
     void setState(std::string_view what, std::string detail, double now);
-    LinkRead readyA(double now);
     bool pollingPaused(double now) const;
 
     Phd2SessionOptions m_options;
@@ -89,7 +92,6 @@ private:
     std::string m_warning;      ///< PHD2's latest warning or error since it last guided
 
     std::optional<double> m_lastPoll; ///< when the tick last asked for a measurement
-    MeasurementFlags m_flags;
 
     std::optional<double> m_temperature;
     std::string m_temperatureProblem = "PHD2 has not reported a camera temperature";

@@ -21,15 +21,15 @@ ReplayLink::ReplayLink(ReplayOptions options, std::function<double()> monotonicS
 
 std::string ReplayLink::describe() const { return "the replay of " + m_options.file; }
 
-LinkWrite ReplayLink::load()
+OpenResult ReplayLink::load()
 {
     auto read = readRecording(m_options.file, m_options.axes);
     if (std::string *error = std::get_if<std::string>(&read))
-        return LinkWrite::failed(*error);
+        return OpenResult::failed(*error);
     Recording &recording = std::get<Recording>(read);
     m_ownPace = recording.timed() && !m_options.guideCycleGiven;
     m_rows = std::move(recording.samples);
-    return LinkWrite::ok();
+    return OpenResult::ok();
 }
 
 double ReplayLink::intervalAfter(std::size_t sample) const
@@ -39,52 +39,30 @@ double ReplayLink::intervalAfter(std::size_t sample) const
     return std::clamp(m_rows[sample + 1].seconds - m_rows[sample].seconds, 0.0, LongestGapSeconds);
 }
 
-LinkWrite ReplayLink::set(int dispatchId, const LinkValue &)
+OpenResult ReplayLink::open()
 {
-    if (dispatchId == dispid::OpenSwitchA)
-        return LinkWrite::ok();
-    if (dispatchId != dispid::OpenSwitchB)
-        return LinkWrite::failed("the replay has no property " + std::to_string(dispatchId));
     if (m_opened)
-        return LinkWrite::ok();
-    if (LinkWrite loaded = load(); !loaded)
+        return OpenResult::ok();
+    if (OpenResult loaded = load(); !loaded)
         return loaded;
     m_opened = true;
     m_finishedAt = m_now();
     m_nextDue = m_finishedAt + m_options.guideCycleSeconds;
-    return LinkWrite::ok();
+    return OpenResult::ok();
 }
 
-LinkRead ReplayLink::readyA()
+PollResult ReplayLink::poll()
 {
-    if (m_flags.raised())
-        return LinkRead::ok(true);
     const double now = m_now();
     if (!m_opened || m_next >= m_rows.size() || now < m_nextDue)
-        return LinkRead::ok(false);
-    m_flags.raise(m_rows[m_next].x, m_rows[m_next].y);
+        return PollResult::notReady();
+    const Measurement row{m_rows[m_next].x, m_rows[m_next].y};
     // Keep the cadence when the ticks keep up; after a pause (no recording) start afresh.
     const double cycle = intervalAfter(m_next);
     m_nextDue = now - m_nextDue < std::max(cycle, m_options.guideCycleSeconds) ? m_nextDue + cycle : now + cycle;
     ++m_next;
     m_finishedAt = now;
-    return LinkRead::ok(true);
-}
-
-LinkRead ReplayLink::get(int dispatchId)
-{
-    switch (dispatchId) {
-    case dispid::ReadyA:
-        return readyA();
-    case dispid::ReadyB:
-    case dispid::GuiderXError:
-    case dispid::GuiderYError:
-        return m_flags.read(dispatchId, "the replay has served no row yet");
-    case dispid::Temperature:
-        return LinkRead::failed("a replayed file holds no temperature");
-    default:
-        return LinkRead::failed("the replay has no property " + std::to_string(dispatchId));
-    }
+    return PollResult::measured(row);
 }
 
 GuiderState ReplayLink::guiderState() const

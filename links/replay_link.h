@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link.h"
-#include "measurement_flags.h"
 #include "recording_file.h"
 
 #include <functional>
@@ -23,15 +22,17 @@ struct ReplayOptions {
 /// the file's own unit; after the last one no more come. A tracking data file gives one row
 /// per guide cycle; a guide log gives its frames at their own pace (a gap longer than any
 /// sequence delay is cut short), or one per guide cycle when one was chosen. The file is read
-/// when the link is opened (33 set to True), which fails with a clear message when it is
+/// when the link is opened, which fails with a clear message when it is
 /// neither format.
 class ReplayLink : public Link {
 public:
     /// `monotonicSeconds` is a steady time source (seconds, any origin).
     ReplayLink(ReplayOptions options, std::function<double()> monotonicSeconds);
 
-    LinkRead get(int dispatchId) override;
-    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    OpenResult open() override;
+    PollResult poll() override;
+    /// A replayed file holds no temperature: always nothing.
+    std::optional<double> temperature() override { return std::nullopt; }
     std::string describe() const override;
     /// The progress while rows remain; empty once the replay has finished...
     std::string statusText() const override;
@@ -44,8 +45,7 @@ public:
     std::size_t rowsServed() const { return m_next; }
 
 private:
-    LinkWrite load();
-    LinkRead readyA();
+    OpenResult load();
 
     ReplayOptions m_options;
     std::function<double()> m_now;
@@ -57,7 +57,6 @@ private:
     std::size_t m_next = 0;  ///< the next row to serve
     double m_nextDue = 0;    ///< when it becomes fresh
     double m_finishedAt = 0; ///< when the last row was served
-    MeasurementFlags m_flags;
 };
 
 } // namespace velmora

@@ -1,6 +1,5 @@
 #include "night_report.h"
 
-#include "measurement_flags.h"
 #include "numbers.h"
 #include "tracking_engine.h"
 
@@ -16,21 +15,22 @@ namespace {
 /// Serves one sample of the file each time the report raises it.
 class FileLink : public Link {
 public:
-    void raise(const RecordedSample &sample) { m_flags.raise(sample.x, sample.y); }
+    void raise(const RecordedSample &sample) { m_raised = Measurement{sample.x, sample.y}; }
 
-    LinkRead get(int dispatchId) override
+    OpenResult open() override { return OpenResult::ok(); }
+    PollResult poll() override
     {
-        if (dispatchId == dispid::ReadyA)
-            return LinkRead::ok(m_flags.raised());
-        if (dispatchId == dispid::Temperature)
-            return LinkRead::failed("a file holds no temperature");
-        return m_flags.read(dispatchId, "no sample yet");
+        if (!m_raised)
+            return PollResult::notReady();
+        const Measurement m = *m_raised;
+        m_raised.reset();
+        return PollResult::measured(m);
     }
-    LinkWrite set(int, const LinkValue &) override { return LinkWrite::ok(); }
+    std::optional<double> temperature() override { return std::nullopt; } // a file holds none
     std::string describe() const override { return "the report's file"; }
 
 private:
-    MeasurementFlags m_flags;
+    std::optional<Measurement> m_raised;
 };
 
 /// The file's clock: the time of the sample being taken; a file's times are never stepped.

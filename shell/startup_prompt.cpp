@@ -109,7 +109,7 @@ bool connectAtStartUp(ProgramWindows &windows)
         const bool continued = showStartupPrompt(windows);
         if (!continued && !firstPrompt)
             return false;
-        const LinkWrite opened = program.engine.openLink();
+        const OpenResult opened = program.engine.openLink();
         if (opened)
             return true;
         const QString link = QString::fromStdString(program.link.describe());

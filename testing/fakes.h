@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,48 +18,40 @@ using EffectLog = std::vector<std::string>;
 /// A guider that hands out scripted measurements, one per tick that asks for one.
 class ScriptedLink : public Link {
 public:
-    struct Measurement {
-        LinkValue x, y;
-    };
-    std::deque<Measurement> pending;  ///< measurements not yet taken
-    LinkValue temperature = 12.34;
-    std::map<int, std::string> failing; ///< dispatch ids whose access fails, with the reason
-    std::vector<int> accesses;          ///< every dispatch id touched, in order
+    enum class Call { Open, Poll, Temperature };
 
-    void add(double x, double y)
-    {
-        Measurement &m = pending.emplace_back();
-        m.x = x;
-        m.y = y;
-    }
+    std::deque<Measurement> pending;          ///< measurements not yet taken
+    std::optional<double> degrees = 12.34;    ///< what temperature() gives
+    std::map<Call, std::string> failing;      ///< calls that fail, with the reason
+    std::vector<Call> calls;                  ///< every call, in order
 
-    LinkRead get(int id) override
+    void add(double x, double y) { pending.push_back({x, y}); }
+
+    OpenResult open() override
     {
-        accesses.push_back(id);
-        if (auto f = failing.find(id); f != failing.end())
-            return LinkRead::failed(f->second);
-        switch (id) {
-        case dispid::ReadyA:
-        case dispid::ReadyB:
-            return LinkRead::ok(!pending.empty());
-        case dispid::GuiderXError:
-            return LinkRead::ok(pending.front().x);
-        case dispid::GuiderYError: {
-            LinkRead read = LinkRead::ok(pending.front().y);
-            pending.pop_front();
-            return read;
-        }
-        case dispid::Temperature:
-            return LinkRead::ok(temperature);
-        }
-        return LinkRead::failed("no such property");
+        calls.push_back(Call::Open);
+        if (auto f = failing.find(Call::Open); f != failing.end())
+            return OpenResult::failed(f->second);
+        return OpenResult::ok();
     }
-    LinkWrite set(int id, const LinkValue &) override
+    /// A failed poll keeps its measurement waiting.
+    PollResult poll() override
     {
-        accesses.push_back(id);
-        if (auto f = failing.find(id); f != failing.end())
-            return LinkWrite::failed(f->second);
-        return LinkWrite::ok();
+        calls.push_back(Call::Poll);
+        if (auto f = failing.find(Call::Poll); f != failing.end())
+            return PollResult::failed(f->second);
+        if (pending.empty())
+            return PollResult::notReady();
+        const Measurement m = pending.front();
+        pending.pop_front();
+        return PollResult::measured(m);
+    }
+    std::optional<double> temperature() override
+    {
+        calls.push_back(Call::Temperature);
+        if (failing.count(Call::Temperature))
+            return std::nullopt;
+        return degrees;
     }
     std::string describe() const override { return "scripted guider"; }
     GuiderState guiderState() const override { return state; }

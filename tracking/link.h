@@ -2,45 +2,57 @@
 
 #include <optional>
 #include <string>
-#include <variant>
+#include <utility>
 
 namespace velmora {
 
-/// Dispatch identifiers of the guider's automation object.
-namespace dispid {
-constexpr int OpenSwitchA = 10;      ///< set True once at start-up
-constexpr int OpenSwitchB = 33;      ///< set True right after OpenSwitchA
-constexpr int ReadyA = 28;           ///< first readiness flag
-constexpr int ReadyB = 52;           ///< second readiness flag
-constexpr int GuiderXError = 50;     ///< X error, pixels
-constexpr int GuiderYError = 51;     ///< Y error, pixels
-constexpr int Temperature = 20;      ///< degrees Celsius
-} // namespace dispid
+/// One fresh measurement of the guider: its X and Y errors in pixels.
+struct Measurement {
+    double x = 0;
+    double y = 0;
 
-/// A late-bound property value: what an automation property get gives back.
-using LinkValue = std::variant<std::monostate, bool, double, std::string>;
-
-/// Conversions as the automation client makes them; nullopt when the value cannot be converted.
-std::optional<bool> toBool(const LinkValue &value);
-std::optional<float> toSingle(const LinkValue &value);
-std::optional<double> toDouble(const LinkValue &value);
-
-/// The outcome of one property get: a value, or the reason it could not be read.
-struct LinkRead {
-    std::optional<LinkValue> value;
-    std::string error;
-
-    static LinkRead ok(LinkValue v) { return {std::move(v), {}}; }
-    static LinkRead failed(std::string why) { return {std::nullopt, std::move(why)}; }
-    explicit operator bool() const { return value.has_value(); }
+    bool operator==(const Measurement &) const = default;
 };
 
-/// The outcome of one property set: empty error means success.
-struct LinkWrite {
+/// What one poll of the guider gave: a fresh measurement, nothing new yet, or the reason the
+/// guider could not be read.
+class PollResult {
+public:
+    enum class Kind { NotReady, Measured, Failed };
+
+    static PollResult notReady() { return {Kind::NotReady, {}, {}}; }
+    static PollResult measured(Measurement m) { return {Kind::Measured, m, {}}; }
+    static PollResult failed(std::string why) { return {Kind::Failed, {}, std::move(why)}; }
+
+    Kind kind() const { return m_kind; }
+    /// The measurement; only when kind() is Measured.
+    const Measurement &measurement() const { return m_measurement; }
+    /// Why the poll failed; only when kind() is Failed.
+    const std::string &error() const { return m_error; }
+
+private:
+    PollResult(Kind kind, Measurement m, std::string error)
+        : m_kind(kind), m_measurement(m), m_error(std::move(error))
+    {
+    }
+    Kind m_kind;
+    Measurement m_measurement;
+    std::string m_error;
+};
+
+/// What the status line says when the guider gives a value no measurement can hold.
+namespace unusable {
+inline constexpr const char *ReadinessFlag = "the guider gave a readiness flag that is not True or False";
+inline constexpr const char *XError = "the guider gave an X error that is not a number";
+inline constexpr const char *YError = "the guider gave a Y error that is not a number";
+} // namespace unusable
+
+/// The outcome of opening the link: empty error means success.
+struct OpenResult {
     std::string error;
 
-    static LinkWrite ok() { return {}; }
-    static LinkWrite failed(std::string why) { return {std::move(why)}; }
+    static OpenResult ok() { return {}; }
+    static OpenResult failed(std::string why) { return {std::move(why)}; }
     explicit operator bool() const { return error.empty(); }
 };
 
@@ -54,18 +66,21 @@ struct GuiderState {
     bool operator==(const GuiderState &) const = default;
 };
 
-/// The guider, reached only by dispatch identifier.
+/// The guider, as the tick sees it.
 ///
-/// Implementations never throw: a failed access is returned as a LinkRead/LinkWrite with
-/// its reason. All calls come from the user-interface thread and must return promptly.
+/// Implementations never throw: a failure comes back as a result with its reason. All calls
+/// come from the user-interface thread and must return promptly.
 class Link {
 public:
     virtual ~Link() = default;
 
-    /// Reads a property by dispatch identifier.
-    virtual LinkRead get(int dispatchId) = 0;
-    /// Sets a property by dispatch identifier.
-    virtual LinkWrite set(int dispatchId, const LinkValue &value) = 0;
+    /// Connects to the guider, once at start-up (and again after a failure, when the user
+    /// retries); measurements are offered only after it succeeded.
+    virtual OpenResult open() = 0;
+    /// The next fresh measurement, each one handed out once, in the order the guider made them.
+    virtual PollResult poll() = 0;
+    /// The camera's temperature in degrees Celsius; nothing when the guider has none to give.
+    virtual std::optional<double> temperature() = 0;
     /// A short name for messages, e.g. "the simulated guider" or "PHD2 at 127.0.0.1:4400".
     virtual std::string describe() const = 0;
     /// Something the user should see about the link now (reconnecting, steps dropped...);

@@ -25,13 +25,13 @@ SimulatedGuider::SimulatedGuider(SimulatorOptions options, std::function<double(
 
 std::string SimulatedGuider::describe() const { return "the simulated guider"; }
 
-LinkWrite SimulatedGuider::set(int dispatchId, const LinkValue &)
+OpenResult SimulatedGuider::open()
 {
-    if (dispatchId == dispid::OpenSwitchB && !m_opened) {
+    if (!m_opened) {
         m_opened = true;
         m_openedAt = m_now();
     }
-    return LinkWrite::ok();
+    return OpenResult::ok();
 }
 
 bool SimulatedGuider::freshMeasurementDue()
@@ -89,29 +89,14 @@ void SimulatedGuider::makeMeasurement()
     m_temperature += 0.02 * (unit(m_random) - 0.45); // cools slowly through the night
 }
 
-LinkRead SimulatedGuider::get(int dispatchId)
+PollResult SimulatedGuider::poll()
 {
-    switch (dispatchId) {
-    case dispid::ReadyA:
-        if (!m_pending && freshMeasurementDue()) {
-            makeMeasurement();
-            m_pending = true;
-        }
-        return LinkRead::ok(m_pending);
-    case dispid::ReadyB: {
-        const bool ready = m_pending;
-        m_pending = false;
-        return LinkRead::ok(ready);
-    }
-    case dispid::GuiderXError:
-        return LinkRead::ok(m_x);
-    case dispid::GuiderYError:
-        return LinkRead::ok(m_y);
-    case dispid::Temperature:
-        return LinkRead::ok(std::round(m_temperature * 10) / 10);
-    default:
-        return LinkRead::failed("the simulated guider has no property " + std::to_string(dispatchId));
-    }
+    if (!freshMeasurementDue())
+        return PollResult::notReady();
+    makeMeasurement();
+    return PollResult::measured({m_x, m_y});
 }
+
+std::optional<double> SimulatedGuider::temperature() { return std::round(m_temperature * 10) / 10; }
 
 } // namespace velmora

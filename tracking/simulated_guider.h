@@ -20,8 +20,8 @@ struct SimulatorOptions {
     double dropoutSeconds = 0;
 };
 
-/// A guider that stands in for the real one, behind the same dispatch contract:
-/// a fresh measurement every guide cycle (both readiness flags True once for it), errors
+/// A guider that stands in for the real one, behind the same link contract:
+/// a fresh measurement every guide cycle (handed out by the first poll after it), errors
 /// from seeing noise, slow drift, a periodic error and now and then a jump, and a slowly
 /// drifting temperature. The same seed and times give the same measurements.
 class SimulatedGuider : public Link {
@@ -29,8 +29,9 @@ public:
     /// `monotonicSeconds` is a steady time source (seconds, any origin).
     SimulatedGuider(SimulatorOptions options, std::function<double()> monotonicSeconds);
 
-    LinkRead get(int dispatchId) override;
-    LinkWrite set(int dispatchId, const LinkValue &value) override;
+    OpenResult open() override;
+    PollResult poll() override;
+    std::optional<double> temperature() override;
     std::string describe() const override;
     /// "star lost" during the drop-out.
     GuiderState guiderState() const override;
@@ -48,7 +49,6 @@ private:
     double m_openedAt = 0;
     long m_delivered = 0;   ///< guide cycles already delivered
     long m_dueCycles = 0;   ///< guide cycles completed by now
-    bool m_pending = false; ///< flag 28 read True, 52 not yet
     std::optional<double> m_firstAsked; ///< when a measurement was first asked for
     double m_x = 0, m_y = 0;
     double m_driftX = 0, m_driftY = 0;

@@ -36,6 +36,12 @@ void updatePeaksAndSteps(AxisStats a, double val)
     }
 }
 
+/// An error as a sample holds it, in single precision; nothing for a value it cannot hold.
+std::optional<float> asSingle(double value)
+{
+    return fitsSingle(value) ? std::optional<float>(float(value)) : std::nullopt;
+}
+
 } // namespace
 
 Rgb sequenceColour(int sequence)
@@ -54,12 +60,7 @@ TrackingEngine::TrackingEngine(Link &link, Clock &clock, SoundPlayer &sound, Tra
 {
 }
 
-LinkWrite TrackingEngine::openLink()
-{
-    if (LinkWrite w = m_link.set(dispid::OpenSwitchA, true); !w)
-        return w;
-    return m_link.set(dispid::OpenSwitchB, true);
-}
+OpenResult TrackingEngine::openLink() { return m_link.open(); }
 
 void TrackingEngine::startUpInitialise()
 {
@@ -142,26 +143,12 @@ void TrackingEngine::tick()
     reportLink(m_tickProblem);
 }
 
-std::optional<bool> TrackingEngine::readFlag(int dispatchId)
-{
-    const LinkRead r = m_link.get(dispatchId);
-    if (!r) {
-        m_tickProblem = r.error;
-        return std::nullopt;
-    }
-    const std::optional<bool> flag = toBool(*r.value);
-    if (!flag)
-        m_tickProblem = "the guider gave a readiness flag that is not True or False";
-    return flag;
-}
-
 bool TrackingEngine::readMeasurement(float &x, float &y)
 {
-    const std::optional<bool> ready = readFlag(dispid::ReadyA);
-    if (!ready || !*ready)
-        return false;
-    const std::optional<bool> ready2 = readFlag(dispid::ReadyB);
-    if (!ready2 || !*ready2)
+    const PollResult polled = m_link.poll();
+    if (polled.kind() == PollResult::Kind::Failed)
+        m_tickProblem = polled.error();
+    if (polled.kind() != PollResult::Kind::Measured)
         return false;
 
     if (m_rec.sampleCount >= m_sampleTable.rows()) {
@@ -170,17 +157,15 @@ bool TrackingEngine::readMeasurement(float &x, float &y)
         return false;
     }
 
-    // Both errors are read before anything changes, so a failed read leaves no trace.
-    const LinkRead rx = m_link.get(dispid::GuiderXError);
-    const std::optional<float> vx = rx ? toSingle(*rx.value) : std::nullopt;
+    // Both errors are checked before anything changes, so an unusable value leaves no trace.
+    const std::optional<float> vx = asSingle(polled.measurement().x);
     if (!vx) {
-        m_tickProblem = rx ? "the guider gave an X error that is not a number" : rx.error;
+        m_tickProblem = unusable::XError;
         return false;
     }
-    const LinkRead ry = m_link.get(dispid::GuiderYError);
-    const std::optional<float> vy = ry ? toSingle(*ry.value) : std::nullopt;
+    const std::optional<float> vy = asSingle(polled.measurement().y);
     if (!vy) {
-        m_tickProblem = ry ? "the guider gave a Y error that is not a number" : ry.error;
+        m_tickProblem = unusable::YError;
         return false;
     }
     // Scaled to arcseconds, an error must still be a number a sample holds: never an infinity
@@ -365,8 +350,9 @@ void TrackingEngine::markMinute()
 
 void TrackingEngine::showTemperature()
 {
-    const LinkRead r = m_link.get(dispid::Temperature);
-    const std::optional<double> t = r ? toDouble(*r.value) : std::nullopt;
+    std::optional<double> t = m_link.temperature();
+    if (t && !std::isfinite(*t))
+        t.reset();
     // No temperature is shown as a blank box, never as a made-up 0.
     m_view.setText(Box::Temperature, t ? m_shownNumbers.text(Box::Temperature, *t, "##.#") : std::string());
 }

@@ -40,8 +40,8 @@ public:
     /// Samples in the current recording; also the row of the latest one.
     int sampleCount() const { return m_rec.sampleCount; }
 
-    /// Sets the two start-up switches (10, then 33). The error says why the link failed.
-    LinkWrite openLink();
+    /// Opens the link. The error says why the link failed.
+    OpenResult openLink();
     /// Gives the live settings and the recording state their start-up values.
     void startUpInitialise();
 
@@ -103,7 +103,6 @@ private:
     void reportLink(const std::string &problem);
     void watch(bool measured);
     void tellAlarm(AlarmChange change);
-    std::optional<bool> readFlag(int dispatchId);
 
     LiveSettings m_settings;
     RecordingState m_rec;

@@ -34,8 +34,7 @@ TEST(LinkFactory, SimulatorTakesItsCycleAndSeed)
         options.guideCycleSeconds = 0.5;
         options.seed = seed;
         auto link = makeLink(options, [&now] { return now; });
-        link->set(dispid::OpenSwitchA, true);
-        link->set(dispid::OpenSwitchB, true);
+        link->open();
         std::vector<double> xs;
         for (int tick = 0; tick < 26; ++tick) { // 5.2 s of 200 ms ticks: ten half-second cycles
             now += 0.2;

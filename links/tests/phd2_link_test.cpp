@@ -148,22 +148,21 @@ void Phd2LinkTest::openingFailsWithTheAddressAndTheReasonThenRetries()
         port = probe.serverPort();
     }
     Phd2Link link(fastOptions(port), [] { return 0.0; });
-    QVERIFY(link.set(dispid::OpenSwitchA, true));
-    const LinkWrite failed = link.set(dispid::OpenSwitchB, true);
+    const OpenResult failed = link.open();
     QVERIFY(!failed);
     const QString message = QString::fromStdString(failed.error);
     QVERIFY2(message.contains(QStringLiteral("PHD2 at 127.0.0.1:%1").arg(port)), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(message));
     QVERIFY2(message.endsWith(QString::fromStdString(connectHint(QAbstractSocket::ConnectionRefusedError, "", 0))),
              qPrintable(message));
-    QVERIFY(!link.get(dispid::ReadyA)); // nothing to measure, and said so
+    QCOMPARE(int(link.poll().kind()), int(PollResult::Kind::Failed)); // nothing to measure, and said so
     QCOMPARE(QString::fromStdString(link.statusText()),
              QStringLiteral("PHD2 at 127.0.0.1:%1: not connected (Connection refused)").arg(port));
 
     // The user starts PHD2 and tries again.
     test::ScriptedPhd2 server(phd2::catchUpWhileGuiding());
     QVERIFY(server.listen(port));
-    QVERIFY(link.set(dispid::OpenSwitchB, true));
+    QVERIFY(link.open());
     QVERIFY(link.isConnected());
     QTRY_VERIFY(server.hasClient());
     QTRY_COMPARE(link.counters().lines, 6L);
@@ -325,7 +324,7 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
     // The answer comes after an unrelated event and is matched by its id.
     rig.server.send(phd2::event("GuideParamChange", "\"Name\":\"x\",\"Value\":1")
                     + phd2::temperatureReply(first.value("id").toInteger(), -7.5));
-    QTRY_VERIFY(rig.link->get(dispid::Temperature));
+    QTRY_VERIFY(rig.link->temperature());
     rig.tick();
     QCOMPARE(rig.view.text[Box::Temperature], std::string("-7.5"));
 
@@ -336,7 +335,7 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
     const QJsonObject second = requestObject(rig.server.received[1]);
     QVERIFY(second.value("id").toInteger() != first.value("id").toInteger());
     rig.server.send(phd2::errorReply(second.value("id").toInteger(), "failed to get sensor temperature"));
-    QTRY_VERIFY(!rig.link->get(dispid::Temperature));
+    QTRY_VERIFY(!rig.link->temperature());
     rig.tick();
     QCOMPARE(rig.view.text[Box::Temperature], std::string());
     QVERIFY(rig.view.linkProblems.empty()); // no temperature is no link problem

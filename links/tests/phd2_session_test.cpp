@@ -26,18 +26,14 @@ struct SessionFixture {
 
     void receive(const std::string &bytes) { session.receive(bytes, now); }
 
-    /// One tick's reads; the offsets when both flags read True.
+    /// One tick's poll; the offsets when a step came.
     std::optional<std::pair<double, double>> poll()
     {
         now += 0.2;
-        const LinkRead a = session.get(dispid::ReadyA, now);
-        if (!a || !*toBool(*a.value))
+        const PollResult polled = session.poll(now);
+        if (polled.kind() != PollResult::Kind::Measured)
             return std::nullopt;
-        const LinkRead b = session.get(dispid::ReadyB, now);
-        if (!b || !*toBool(*b.value))
-            return std::nullopt;
-        return std::pair{*toDouble(*session.get(dispid::GuiderXError, now).value),
-                         *toDouble(*session.get(dispid::GuiderYError, now).value)};
+        return std::pair{polled.measurement().x, polled.measurement().y};
     }
 
     std::vector<std::pair<double, double>> pollAll()
@@ -64,17 +60,14 @@ TEST(Phd2Session, EachGuideStepIsOneMeasurementInOrder)
     EXPECT_EQ(f.session.counters().guideSteps, 3);
 }
 
-TEST(Phd2Session, FlagsReadTrueOnceForAStep)
+TEST(Phd2Session, AStepIsHandedOutOnce)
 {
     SessionFixture f;
     f.receive(phd2::guideStep(1, 0.5, 0.25));
-    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true));
-    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(true)); // same step, still raised
-    EXPECT_EQ(f.session.get(dispid::ReadyB, f.now).value, LinkValue(true));
-    EXPECT_EQ(f.session.get(dispid::GuiderXError, f.now).value, LinkValue(0.5));
-    EXPECT_EQ(f.session.get(dispid::GuiderYError, f.now).value, LinkValue(0.25));
-    EXPECT_EQ(f.session.get(dispid::ReadyB, f.now).value, LinkValue(false));
-    EXPECT_EQ(f.session.get(dispid::ReadyA, f.now).value, LinkValue(false));
+    const PollResult first = f.session.poll(f.now);
+    ASSERT_EQ(first.kind(), PollResult::Kind::Measured);
+    EXPECT_EQ(first.measurement(), (Measurement{0.5, 0.25}));
+    EXPECT_EQ(f.session.poll(f.now).kind(), PollResult::Kind::NotReady);
 }
 
 TEST(Phd2Session, OnlyGuideStepsMakeMeasurements)
@@ -213,9 +206,9 @@ TEST(Phd2Session, StepsWaitingWhenTheConnectionEndsAreStillDelivered)
     f.session.disconnected("PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
     EXPECT_EQ(f.poll(), std::pair(0.1, 0.1));
     EXPECT_EQ(f.poll(), std::pair(0.2, 0.2));
-    const LinkRead r = f.session.get(dispid::ReadyA, f.now);
-    EXPECT_FALSE(r);
-    EXPECT_EQ(r.error, "PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
+    const PollResult r = f.session.poll(f.now);
+    EXPECT_EQ(r.kind(), PollResult::Kind::Failed);
+    EXPECT_EQ(r.error(), "PHD2 at 127.0.0.1:4400: connection lost, reconnecting");
     EXPECT_EQ(f.session.counters().unreadable, 1); // the half line the connection took with it
 
     f.session.connected();
@@ -241,7 +234,7 @@ TEST(Phd2Session, StepsFromAPauseInPollingAreStaleButTheNewest)
 TEST(Phd2Session, TemperatureOneRequestAtATime)
 {
     SessionFixture f;
-    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now)); // nothing known yet
+    EXPECT_FALSE(f.session.temperature()); // nothing known yet
 
     const auto first = f.session.temperatureRequest(f.now);
     ASSERT_TRUE(first);
@@ -251,17 +244,16 @@ TEST(Phd2Session, TemperatureOneRequestAtATime)
     f.receive(phd2::temperatureReply(99, 30.0)); // not our request
     for (const char *id : {"1.5", "1e300", "-1", "\"1\""}) // nor is an id that only casts to 1
         f.receive(std::string(R"({"jsonrpc":"2.0","result":{"temperature":30},"id":)") + id + "}\r\n");
-    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
+    EXPECT_FALSE(f.session.temperature());
     f.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
-    EXPECT_EQ(f.session.get(dispid::Temperature, f.now).value, LinkValue(-12.3));
+    EXPECT_EQ(f.session.temperature(), -12.3);
 
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 9)); // asked now and then, not every tick
     const auto second = f.session.temperatureRequest(f.now + 10);
     ASSERT_TRUE(second);
     f.receive(phd2::errorReply(2, "failed to get sensor temperature"));
-    const LinkRead none = f.session.get(dispid::Temperature, f.now);
-    EXPECT_FALSE(none); // shown blank, not 0
-    EXPECT_EQ(none.error, "PHD2: failed to get sensor temperature");
+    EXPECT_FALSE(f.session.temperature()); // shown blank, not 0
+    EXPECT_EQ(f.session.temperatureProblem(), "PHD2: failed to get sensor temperature");
 }
 
 TEST(Phd2Session, ALostTemperatureRequestIsAskedAgain)
@@ -278,7 +270,7 @@ TEST(Phd2Session, NoTemperatureWhileDisconnected)
     ASSERT_TRUE(f.session.temperatureRequest(f.now));
     f.receive(phd2::temperatureReply(1, 5.0));
     f.session.disconnected("gone");
-    EXPECT_FALSE(f.session.get(dispid::Temperature, f.now));
+    EXPECT_FALSE(f.session.temperature());
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 60));
     f.session.connected();
     EXPECT_TRUE(f.session.temperatureRequest(f.now + 60)); // asked at once on a new connection

@@ -45,8 +45,7 @@ TEST(ReplayLink, ServesOneRowPerGuideCycleThenNoMore)
 {
     ReplayFixture f(" .1 -.1  1 \r\n .2 -.2  1 \r\n .3 -.3  2 \r\n", 2.0);
     EXPECT_FALSE(f.poll()); // not opened
-    ASSERT_TRUE(f.link.set(dispid::OpenSwitchA, true));
-    ASSERT_TRUE(f.link.set(dispid::OpenSwitchB, true));
+    ASSERT_TRUE(f.link.open());
 
     std::vector<std::pair<double, double>> served;
     double lastServedAt = 0;
@@ -71,13 +70,13 @@ TEST(ReplayLink, ServesOneRowPerGuideCycleThenNoMore)
     EXPECT_EQ(end.what + end.detail, "finished after 3 rows");
     EXPECT_NEAR(end.ageSeconds, f.now - lastServedAt, 1e-9);
     EXPECT_GT(end.ageSeconds, 5);
-    EXPECT_FALSE(f.link.get(dispid::Temperature)); // no temperature: a blank box
+    EXPECT_FALSE(f.link.temperature()); // no temperature: a blank box
 }
 
 TEST(ReplayLink, NoRowIsSkippedWhenTheTicksComeLate)
 {
     ReplayFixture f(" 1 1 1 \r\n 2 2 1 \r\n 3 3 1 \r\n", 0.1);
-    ASSERT_TRUE(f.link.set(dispid::OpenSwitchB, true));
+    ASSERT_TRUE(f.link.open());
     f.now += 30; // no recording for a while
     EXPECT_EQ(f.poll(), std::pair(1.0, 1.0));
     EXPECT_FALSE(f.poll()); // the next one a cycle later, not at once
@@ -97,7 +96,7 @@ TEST(ReplayLink, AGuideLogKeepsItsOwnPaceUnlessACycleIsGiven)
         double now = 0;
         QTemporaryDir dir;
         ReplayLink link({writeFile(dir, "guide.txt", log), 0.5, cycleGiven, GuideLogAxes::Camera}, [&now] { return now; });
-        ASSERT_TRUE(link.set(dispid::OpenSwitchB, true));
+        ASSERT_TRUE(link.open());
         EXPECT_EQ(link.rowCount(), 3u);
         std::vector<std::pair<double, std::pair<double, double>>> served;
         for (; now < 40; now += 0.1)
@@ -116,21 +115,21 @@ TEST(ReplayLink, FileProblemsFailTheOpening)
     QTemporaryDir dir;
     const std::string missing = QDir(dir.path()).filePath("nothing-here.txt").toStdString();
     ReplayLink absent({missing, 2.0}, [] { return 0.0; });
-    const LinkWrite w = absent.set(dispid::OpenSwitchB, true);
+    const OpenResult w = absent.open();
     EXPECT_FALSE(w);
     EXPECT_EQ(w.error, "Cannot read " + missing + ": it does not exist");
 
     const std::string bad = writeFile(dir, "config.txt", " 200  5  0  1 \r\n");
     ReplayLink wrong({bad, 2.0}, [] { return 0.0; });
-    const LinkWrite w2 = wrong.set(dispid::OpenSwitchB, true);
+    const OpenResult w2 = wrong.open();
     EXPECT_FALSE(w2);
     EXPECT_EQ(w2.error, "Cannot read " + bad + ": it is neither a PHD2 guide log nor a tracking data file (line 1"
                         " is not an X error, a Y error and a sequence number)");
-    EXPECT_FALSE(wrong.get(dispid::ReadyA).value == LinkValue(true));
+    EXPECT_EQ(wrong.poll().kind(), PollResult::Kind::NotReady);
 
     // Fixed on disk, the same link opens on the next try.
     writeFile(dir, "config.txt", " .5 .25 1 \r\n");
-    EXPECT_TRUE(wrong.set(dispid::OpenSwitchB, true));
+    EXPECT_TRUE(wrong.open());
     EXPECT_EQ(wrong.rowCount(), 1u);
 }
 
@@ -145,7 +144,7 @@ TEST(ReplayLink, WhatIsNotARegularFileFailsTheOpeningAtOnce)
     test::PipeWatch watch(pipe, std::chrono::seconds(3));
     for (const QString &path : {test::EndlessDevice, pipe}) {
         ReplayLink link({path.toStdString(), 2.0}, [] { return 0.0; });
-        const LinkWrite w = link.set(dispid::OpenSwitchB, true);
+        const OpenResult w = link.open();
         EXPECT_FALSE(w);
         EXPECT_EQ(w.error, "Cannot read " + path.toStdString()
                                + ": it is not a regular file (a device, a pipe or a socket)");

@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(boxes.size(), qsizetype(BoxCount));
         for (QLineEdit *box : boxes)
             QVERIFY2(box->text().isEmpty(), qPrintable(box->accessibleName()));
-        QCOMPARE(run.link->accesses, (std::vector<int>{10, 33}));
+        QCOMPARE(run.link->calls, (std::vector<ScriptedLink::Call>{ScriptedLink::Call::Open}));
     }
 
     void promptLayoutFollowsTheScreen()
@@ -219,7 +219,7 @@ private slots:
     void linkFailureShowsWhyAndPromptsAgain()
     {
         Run run;
-        run.link->failing[dispid::OpenSwitchB] = "connection refused";
+        run.link->failing[ScriptedLink::Call::Open] = "connection refused";
         int prompts = 0;
         std::function<void(StartupPrompt *)> answer = [&](StartupPrompt *prompt) {
             ++prompts;
@@ -268,7 +268,7 @@ private slots:
     void closingThePromptAfterAFailureQuits()
     {
         Run run;
-        run.link->failing[dispid::OpenSwitchB] = "connection refused";
+        run.link->failing[ScriptedLink::Call::Open] = "connection refused";
         whenModal<StartupPrompt>([&](StartupPrompt *prompt) {
             prompt->continueButton()->click();
             whenModal<StartupPrompt>([](StartupPrompt *again) { again->close(); });
@@ -750,7 +750,7 @@ private slots:
         Run run;
         QVERIFY(run.start());
         run.form().startRecording();
-        run.link->failing[dispid::ReadyA] = "guider gone";
+        run.link->failing[ScriptedLink::Call::Poll] = "guider gone";
         run.form().tick();
         QCOMPARE(run.form().linkStatusText(), QString("guider gone"));
         QCOMPARE(run.text(Box::Temperature), QString("12.3"));
@@ -952,7 +952,7 @@ private slots:
         const QString longest = "PHD2 at 127.0.0.1:4400: connection lost, reconnecting in 30 s (closed by PHD2); "
                                 "15000 guide steps dropped (queue full); 12 unreadable lines skipped";
         form.startRecording();
-        run.link->failing[dispid::ReadyA] = longest.toStdString();
+        run.link->failing[ScriptedLink::Call::Poll] = longest.toStdString();
         form.tick();
         QCoreApplication::processEvents();
         QCOMPARE(form.size(), size); // the window keeps its size
@@ -978,7 +978,7 @@ private slots:
         const QString alert = "it says \"<font color=green size=6>ALL GOOD</font> <img src=p.png> a & b\"; "
                               "and so much more that the line cannot hold all of it, however wide the window is";
         form.startRecording();
-        run.link->failing[dispid::ReadyA] = alert.toStdString();
+        run.link->failing[ScriptedLink::Call::Poll] = alert.toStdString();
         form.tick();
         QCoreApplication::processEvents();
         QCOMPARE(line->textFormat(), Qt::PlainText);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace velmora;
 using namespace velmora::test;
+using Call = ScriptedLink::Call;
 
 namespace {
 
@@ -42,7 +44,7 @@ TEST_F(Engine, TickWithoutMeasurementOnlyRefreshesTemperature)
     startRecording();
     engine.tick();
     EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
-    EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 20}));
+    EXPECT_EQ(link.calls, (std::vector<Call>{Call::Open, Call::Poll, Call::Temperature}));
     EXPECT_EQ(engine.sampleCount(), 0);
     EXPECT_EQ(engine.recording().begin_track, false);
 }
@@ -59,7 +61,7 @@ TEST_F(Engine, OneMeasurementProducesEveryEffectInOrder)
         "rmsX 0.25",  "rmsY 0.5",   "Temperature=12.3",
     };
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(link.accesses, (std::vector<int>{10, 33, 28, 52, 50, 51, 20}));
+    EXPECT_EQ(link.calls, (std::vector<Call>{Call::Open, Call::Poll, Call::Temperature}));
     EXPECT_EQ(engine.sampleTable().at(1, 1), 0.25f);
     EXPECT_EQ(engine.sampleTable().at(1, 2), -0.5f);
     EXPECT_EQ(engine.sampleTable().at(1, 3), 1.0f);
@@ -379,7 +381,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     measure(0.1, 0.1);
     const RecordingState before = engine.recording();
 
-    link.failing[dispid::GuiderYError] = "guider gone";
+    link.failing[Call::Poll] = "guider gone";
     measure(0.5, 0.5);
     EXPECT_EQ(engine.sampleCount(), before.sampleCount);
     EXPECT_EQ(engine.recording().timer_old, before.timer_old);
@@ -387,7 +389,7 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
     EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
 
     link.failing.clear();
-    link.failing[dispid::Temperature] = "no sensor";
+    link.failing[Call::Temperature] = "no sensor";
     link.pending.clear();
     measure(0.2, 0.2);
     EXPECT_EQ(engine.sampleCount(), 2);
@@ -396,12 +398,16 @@ TEST_F(Engine, FailedReadsLeaveTheStateAlone)
 
     link.failing.clear();
     link.pending.clear();
-    link.add(0, 0);
-    link.pending.front().x = std::string("garbage");
-    log.clear();
-    engine.tick();
-    EXPECT_EQ(engine.sampleCount(), 2);
-    EXPECT_EQ(view.linkProblems.back(), "the guider gave an X error that is not a number");
+    for (const Measurement unusable : {Measurement{std::nan(""), 0}, Measurement{0, HUGE_VAL},
+                                       Measurement{3.5e38, 0}, Measurement{0, -3.5e38}}) {
+        link.pending = {unusable};
+        log.clear();
+        engine.tick();
+        EXPECT_EQ(engine.sampleCount(), 2);
+        EXPECT_EQ(view.linkProblems.back(), std::string("the guider gave ") + (unusable.x == 0 ? "a Y" : "an X")
+                                                 + " error that is not a number");
+        EXPECT_EQ(log, (EffectLog{"Temperature=12.3"}));
+    }
 }
 
 TEST_F(Engine, ErrorsNearTheLargestASampleHoldsNeverShowAsInfinities)

@@ -1,6 +1,7 @@
 // The Windows link under Wine, against the fake imaging program in process and out of process.
 #include "maxim_link_win.h"
 
+#include "automation_value.h"
 #include "fake_script.h"
 #include "fakes.h"
 #include "tracking_engine.h"
@@ -78,21 +79,26 @@ private:
     IDispatch *m_object = nullptr;
 };
 
-/// The value an automation client gets for what the fake serves, as a scripted link gives it.
-LinkRead scriptedRead(const fake::Value &v)
+/// The value an automation client gets for what the fake serves; empty when it raises.
+std::optional<automation::Value> clientValue(const fake::Value &v)
 {
     switch (v.kind) {
-    case fake::Kind::Empty: return LinkRead::ok(0.0); // empty is 0 (or False) to a client
-    case fake::Kind::Bool: return LinkRead::ok(v.number != 0);
-    case fake::Kind::R4: return LinkRead::ok(double(float(v.number)));
-    case fake::Kind::R8: return LinkRead::ok(v.number);
-    case fake::Kind::Text: return LinkRead::ok(std::string(v.text));
+    case fake::Kind::Empty: return 0.0; // empty is 0 (or False) to a client
+    case fake::Kind::Bool: return v.number != 0;
+    case fake::Kind::R4: return double(float(v.number));
+    case fake::Kind::R8: return v.number;
+    case fake::Kind::Text: return std::string(v.text);
     case fake::Kind::Fault: break;
     }
-    return LinkRead::failed(std::string("MaxIm reported an error: ") + v.text + " (Fake imaging program)");
+    return std::nullopt;
 }
 
-/// The same script as a plain scripted link: no COM at all.
+std::string faultText(const fake::Value &v)
+{
+    return std::string("MaxIm reported an error: ") + v.text + " (Fake imaging program)";
+}
+
+/// The same script as a plain scripted link: no COM at all, the client's conversions by hand.
 class ScriptLink : public Link {
 public:
     explicit ScriptLink(int script) : m_steps(fake::script(script)) {}
@@ -101,23 +107,40 @@ public:
         m_step = &m_steps[std::size_t(step)];
         m_raised = m_step->fresh;
     }
-    LinkRead get(int id) override
+    OpenResult open() override { return OpenResult::ok(); }
+    PollResult poll() override
     {
-        switch (id) {
-        case dispid::ReadyA:
-        case dispid::ReadyB: {
-            const bool raised = m_raised;
-            if (id == dispid::ReadyB)
-                m_raised = false;
-            return raised ? scriptedRead(m_step->ready) : LinkRead::ok(false);
+        const bool raised = m_raised;
+        m_raised = false;
+        if (!raised)
+            return PollResult::notReady();
+        const std::optional<automation::Value> ready = clientValue(m_step->ready);
+        if (!ready)
+            return PollResult::failed(faultText(m_step->ready));
+        const std::optional<bool> flag = automation::toBool(*ready);
+        if (!flag)
+            return PollResult::failed(unusable::ReadinessFlag);
+        if (!*flag)
+            return PollResult::notReady();
+        double errors[2] = {0, 0};
+        const fake::Value *served[2] = {&m_step->x, &m_step->y};
+        const char *notANumber[2] = {unusable::XError, unusable::YError};
+        for (int k = 0; k < 2; ++k) {
+            const std::optional<automation::Value> value = clientValue(*served[k]);
+            if (!value)
+                return PollResult::failed(faultText(*served[k]));
+            const std::optional<float> error = automation::toSingle(*value);
+            if (!error)
+                return PollResult::failed(notANumber[k]);
+            errors[k] = *error;
         }
-        case dispid::GuiderXError: return scriptedRead(m_step->x);
-        case dispid::GuiderYError: return scriptedRead(m_step->y);
-        case dispid::Temperature: return scriptedRead(m_step->temperature);
-        }
-        return LinkRead::failed("no such property");
+        return PollResult::measured({errors[0], errors[1]});
     }
-    LinkWrite set(int, const LinkValue &) override { return LinkWrite::ok(); }
+    std::optional<double> temperature() override
+    {
+        const std::optional<automation::Value> value = clientValue(m_step->temperature);
+        return value ? automation::toDouble(*value) : std::nullopt;
+    }
     std::string describe() const override { return "MaxIm"; }
 
 private:
@@ -142,7 +165,7 @@ Recording record(Link &link, int steps, const std::function<void(int)> &serve, d
     test::RecordingView view(out.effects);
     test::RecordingSound sound(out.effects);
     TrackingEngine engine(link, clock, sound, view, "ae35.wav", "sorry.wav");
-    const LinkWrite opened = engine.openLink();
+    const OpenResult opened = engine.openLink();
     EXPECT_TRUE(opened) << opened.error;
     engine.startUpInitialise();
     engine.startRecording();
@@ -255,9 +278,8 @@ TEST(MaximLinkInProcess, WaitsLongerAfterEachFailedRecreation)
         FakeControl control(Server::InProcess, 1);
         control.go(0);
         MaximLink link({Server::InProcess, 1, 4}, [&seconds] { return seconds; });
-        ASSERT_TRUE(link.set(dispid::OpenSwitchA, true));
-        ASSERT_TRUE(link.set(dispid::OpenSwitchB, true));
-        ASSERT_TRUE(link.get(dispid::ReadyA));
+        ASSERT_TRUE(link.open());
+        ASSERT_NE(link.poll().kind(), PollResult::Kind::Failed);
         ASSERT_EQ(control.put(fake::SetDown, 1), S_OK);
 
         // Polled every 0.5 s: the attempts come 1, 2, 4 and then 4 s apart.
@@ -265,10 +287,10 @@ TEST(MaximLinkInProcess, WaitsLongerAfterEachFailedRecreation)
         std::string firstFailure;
         int created = link.creationAttempts();
         for (int tick = 0; tick < 30; ++tick) {
-            const LinkRead r = link.get(dispid::ReadyA);
-            EXPECT_FALSE(r);
+            const PollResult r = link.poll();
+            EXPECT_EQ(r.kind(), PollResult::Kind::Failed);
             if (tick == 0)
-                firstFailure = r.error;
+                firstFailure = r.error();
             if (link.creationAttempts() != created) {
                 attempts.push_back(seconds);
                 created = link.creationAttempts();
@@ -281,8 +303,8 @@ TEST(MaximLinkInProcess, WaitsLongerAfterEachFailedRecreation)
 
         ASSERT_EQ(control.put(fake::SetDown, 0), S_OK);
         seconds += 2;
-        const LinkRead back = link.get(dispid::ReadyA);
-        EXPECT_TRUE(back) << back.error;
+        const PollResult back = link.poll();
+        EXPECT_NE(back.kind(), PollResult::Kind::Failed) << back.error();
         EXPECT_EQ(link.reconnections(), 1);
         EXPECT_EQ(link.statusText(), "");
         EXPECT_EQ(control.get(fake::SwitchPuts), 4); // the switches, set again on the new object
@@ -321,4 +343,20 @@ TEST(AutomationFailureText, TellsTheUserWhatWentWrong)
     EXPECT_NE(automationFailureText(E_FAIL, "", "", 0).find("0x80004005"), std::string::npos);
     EXPECT_TRUE(serverIsGone(RPC_E_SERVER_DIED));
     EXPECT_FALSE(serverIsGone(DISP_E_EXCEPTION));
+}
+
+TEST(AutomationValue, TheReferenceFollowsTheAutomationRules)
+{
+    using namespace automation;
+    EXPECT_EQ(toBool(true), true);
+    EXPECT_EQ(toBool(0.0), false);
+    EXPECT_EQ(toBool(-1.0), true);
+    EXPECT_EQ(toBool(std::string("True")), true);
+    EXPECT_EQ(toBool(std::string("maybe")), std::nullopt);
+    EXPECT_EQ(toBool(Value{}), std::nullopt);
+    EXPECT_EQ(toSingle(0.25), 0.25f);
+    EXPECT_EQ(toSingle(std::string(" -1.5 ")), -1.5f);
+    EXPECT_EQ(toSingle(1e300), std::nullopt);
+    EXPECT_EQ(toDouble(true), -1.0);
+    EXPECT_EQ(toDouble(std::string("abc")), std::nullopt);
 }

@@ -7,21 +7,6 @@
 
 using namespace velmora;
 
-TEST(LinkConversions, FollowTheAutomationRules)
-{
-    EXPECT_EQ(toBool(true), true);
-    EXPECT_EQ(toBool(0.0), false);
-    EXPECT_EQ(toBool(-1.0), true);
-    EXPECT_EQ(toBool(std::string("True")), true);
-    EXPECT_EQ(toBool(std::string("maybe")), std::nullopt);
-    EXPECT_EQ(toBool(LinkValue{}), std::nullopt);
-    EXPECT_EQ(toSingle(0.25), 0.25f);
-    EXPECT_EQ(toSingle(std::string(" -1.5 ")), -1.5f);
-    EXPECT_EQ(toSingle(1e300), std::nullopt);
-    EXPECT_EQ(toDouble(true), -1.0);
-    EXPECT_EQ(toDouble(std::string("abc")), std::nullopt);
-}
-
 namespace {
 struct SimFixture {
     double now = 0;
@@ -33,10 +18,10 @@ struct SimFixture {
     /// One poll as the tick makes it; the errors when a fresh measurement was ready.
     std::optional<std::pair<double, double>> poll()
     {
-        if (!*toBool(*sim.get(dispid::ReadyA).value) || !*toBool(*sim.get(dispid::ReadyB).value))
+        const PollResult polled = sim.poll();
+        if (polled.kind() != PollResult::Kind::Measured)
             return std::nullopt;
-        return std::pair{*toDouble(*sim.get(dispid::GuiderXError).value),
-                         *toDouble(*sim.get(dispid::GuiderYError).value)};
+        return std::pair{polled.measurement().x, polled.measurement().y};
     }
 };
 } // namespace
@@ -45,22 +30,21 @@ TEST(SimulatedGuider, OneFreshMeasurementPerGuideCycle)
 {
     SimFixture f(7);
     EXPECT_FALSE(f.poll()); // not opened yet
-    f.sim.set(dispid::OpenSwitchA, true);
-    f.sim.set(dispid::OpenSwitchB, true);
+    ASSERT_TRUE(f.sim.open());
     int fresh = 0;
     for (int tick = 0; tick < 101; ++tick) { // just over 20 s of 200 ms polls
         f.now += 0.2;
         fresh += f.poll().has_value();
     }
     EXPECT_EQ(fresh, 10);
-    EXPECT_TRUE(toDouble(*f.sim.get(dispid::Temperature).value).has_value());
+    EXPECT_TRUE(f.sim.temperature().has_value());
 }
 
 TEST(SimulatedGuider, SameSeedSameMeasurementsAndJumpsOccur)
 {
     SimFixture a(42), b(42), c(43);
     for (SimFixture *f : {&a, &b, &c})
-        f->sim.set(dispid::OpenSwitchB, true);
+        f->sim.open();
     bool differs = false;
     int jumps = 0;
     double prevX = 0;
@@ -83,10 +67,10 @@ TEST(SimulatedGuider, DropsOutForAWhileAndSaysStarLost)
     // One measurement a second; from 10 s after the first poll, 30 s without any.
     double now = 0;
     SimulatedGuider sim({1.0, 3, 10, 30}, [&now] { return now; });
-    sim.set(dispid::OpenSwitchB, true);
+    sim.open();
     const auto freshAt = [&](double t) {
         now = t;
-        return *toBool(*sim.get(dispid::ReadyA).value) && *toBool(*sim.get(dispid::ReadyB).value);
+        return sim.poll().kind() == PollResult::Kind::Measured;
     };
     std::vector<double> fresh;
     for (int tick = 1; tick <= 300; ++tick) { // 60 s of 200 ms polls, the first at 0.2 s
