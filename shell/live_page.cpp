@@ -49,7 +49,7 @@ PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, st
 }
 
 LivePage::LivePage(VelmoraApp &app, const ServeOptions &options, ServerLimits limits)
-    : m_options(options), m_feed(source(app.windows()), newRunId()),
+    : m_options(options), m_rule(settleToken(m_options)), m_feed(source(app.windows()), newRunId()),
       m_site(pageFiles(), m_feed, options.token.toStdString()),
       m_server([this](const HttpRequest &request) { return m_site.respond(request); }, limits)
 {
@@ -91,7 +91,19 @@ QString LivePage::start()
                                   : QStringLiteral("%1:%2").arg(m_options.address.toString()).arg(m_options.port);
         return QStringLiteral("Live page: cannot listen on %1 (%2)").arg(where, error);
     }
-    return "Live page: " + pageAddress(m_server.address(), m_server.port(), m_options.token);
+    return statusText();
+}
+
+QString LivePage::statusText() const
+{
+    return livePageStatus(pageAddress(m_server.address(), m_server.port(), m_options.token), m_rule,
+                          m_server.tokenRefusals());
+}
+
+void LivePage::onStatusChanged(std::function<void(const QString &)> changed)
+{
+    QObject::connect(&m_server, &LiveServer::tokenRefused, &m_server,
+                     [this, changed = std::move(changed)] { changed(statusText()); });
 }
 
 } // namespace velmora

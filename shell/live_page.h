@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -28,6 +29,12 @@ public:
     /// Starts listening. The text for the status line: the page's address, or why it could
     /// not listen.
     QString start();
+    /// The status line's text now: the address, what the token rule needs said, and the
+    /// requests refused for a wrong token.
+    QString statusText() const;
+    /// Calls `changed` with the new text whenever a request is refused for its token.
+    void onStatusChanged(std::function<void(const QString &)> changed);
+    TokenRule tokenRule() const { return m_rule; }
     bool listening() const { return m_listening; }
     quint16 port() const { return m_server.port(); }
     LiveFeed &feed() { return m_feed; }
@@ -36,6 +43,7 @@ private:
     static LiveSource source(ProgramWindows &windows);
 
     ServeOptions m_options;
+    TokenRule m_rule;
     LiveFeed m_feed;
     LiveSite m_site;
     LiveServer m_server;

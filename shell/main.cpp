@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdio>
 #include <memory>
@@ -84,7 +85,13 @@ int main(int argc, char *argv[])
     }
     if (!velmora.start())
         return 0;
-    if (velmora::MainWindow *form = velmora.mainWindow())
+    if (velmora::MainWindow *form = velmora.mainWindow()) {
         form->setLivePageText(livePageText);
+        if (livePage && livePage->listening())
+            livePage->onStatusChanged([form = QPointer<velmora::MainWindow>(form)](const QString &text) {
+                if (form)
+                    form->setLivePageText(text);
+            });
+    }
     return QApplication::exec();
 }

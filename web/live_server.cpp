@@ -1,25 +1,41 @@
 #include "live_server.h"
 
+#include "half_close.h"
+
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora {
 
 namespace {
 
+/// Qt reads no more than this ahead of us, so a flood waits in the kernel, not here.
 constexpr qint64 ReadChunkBytes = 16 * 1024;
-/// Refused connections beyond this many are cut at once, without the 503.
-constexpr int MaxRefusing = 64;
-constexpr int RefusalMs = 2000;
+/// Closing connections beyond this many are cut at once, without their answer.
+constexpr std::size_t MaxClosing = 64;
+/// The clients' share of one pass of the event loop; the next pass serves the rest.
+constexpr qint64 PassBudgetNs = 2'000'000;
+
+/// The status a refusal for the token has (see LiveSite).
+constexpr int TokenRefusal = 403;
 
 } // namespace
 
 struct LiveServer::Client {
-    explicit Client(HttpConnection::Responder responder) : http(std::move(responder)) {}
+    Client(HttpConnection::Responder responder, quint64 serial, std::string peer)
+        : http(std::move(responder)), serial(serial), peer(std::move(peer))
+    {
+    }
     HttpConnection http;
-    qint64 lastActiveMs = 0;   ///< last byte received or sent
-    qint64 requestSinceMs = -1; ///< when the request head now arriving began; -1: none
+    quint64 serial;
+    std::string peer;           ///< the peer's address, for the token's throttle
+    qint64 lastActiveMs = 0;    ///< connected, last answered, or last took bytes
+    qint64 requestSinceMs = -1; ///< when the first byte of the request now arriving came; -1: none
+    bool scheduled = false;     ///< waiting in m_ready
+    bool held = false;          ///< a token refusal waits out its delay
+    std::string heldBytes;
 };
 
 LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits, QObject *parent)
@@ -27,18 +43,21 @@ LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits,
 {
     m_clock.start();
     connect(&m_server, &QTcpServer::newConnection, this, &LiveServer::acceptConnections);
-    m_sweep.setInterval(1000);
+    // Often enough that no deadline is overrun by more than a quarter of itself.
+    m_sweep.setInterval(std::clamp(std::min({m_limits.idleMs, m_limits.requestMs, m_limits.lingerMs}) / 4, 20, 1000));
     connect(&m_sweep, &QTimer::timeout, this, &LiveServer::sweep);
+    m_pump.setSingleShot(true);
+    m_pump.setInterval(0);
+    connect(&m_pump, &QTimer::timeout, this, &LiveServer::serveSome);
 }
 
 LiveServer::~LiveServer()
 {
-    // Refused sockets die with m_server below; their signals must not reach this object.
-    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
-        socket->disconnect(this);
     m_server.close();
     while (!m_clients.empty())
         drop(m_clients.begin()->first);
+    while (!m_closing.empty())
+        drop(m_closing.begin()->first);
 }
 
 bool LiveServer::listen(const QHostAddress &address, quint16 port, QString *error)
@@ -55,87 +74,162 @@ bool LiveServer::listen(const QHostAddress &address, quint16 port, QString *erro
 void LiveServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setReadBufferSize(ReadChunkBytes);
         if (int(m_clients.size()) >= m_limits.maxClients) {
             refuse(socket);
             continue;
         }
-        // Qt reads no more than this ahead of us, so a flood waits in the kernel, not here.
-        socket->setReadBufferSize(ReadChunkBytes);
-        auto client = std::make_unique<Client>(m_responder);
+        auto client = std::make_unique<Client>(m_responder, m_nextSerial++, socket->peerAddress().toString().toStdString());
         client->lastActiveMs = m_clock.elapsed();
         m_clients.emplace(socket, std::move(client));
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { schedule(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            if (auto it = m_clients.find(socket); it != m_clients.end())
+            if (auto it = m_clients.find(socket); it != m_clients.end()) {
                 it->second->lastActiveMs = m_clock.elapsed();
+                // Under the cap again: the waiting requests are read.
+                schedule(socket);
+            }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { drop(socket); });
+        if (socket->bytesAvailable() > 0)
+            schedule(socket);
     }
 }
 
 void LiveServer::refuse(QTcpSocket *socket)
 {
-    if (m_refusing >= MaxRefusing) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    ++m_refusing;
     HttpResponse busy = errorResponse(503);
     busy.headers.emplace_back("Retry-After", "5");
-    const std::string bytes = serialise(busy, false, true);
-    socket->write(bytes.data(), qint64(bytes.size()));
-    socket->disconnectFromHost();
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
-    // A peer that never reads its 503 does not keep the socket.
-    QTimer::singleShot(RefusalMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
+    socket->write(QByteArray::fromStdString(serialise(busy, false, true)));
+    linger(socket);
 }
 
-void LiveServer::readFrom(QTcpSocket *socket)
+void LiveServer::schedule(QTcpSocket *socket)
 {
     const auto it = m_clients.find(socket);
-    if (it == m_clients.end())
+    if (it == m_clients.end() || it->second->scheduled)
         return;
-    Client &client = *it->second;
-    const qint64 now = m_clock.elapsed();
-    client.lastActiveMs = now;
-
-    while (socket->bytesAvailable() > 0) {
-        const QByteArray bytes = socket->read(ReadChunkBytes);
-        if (bytes.isEmpty())
-            break;
-        const bool wasMidRequest = client.http.midRequest();
-        const HttpConnection::Output out = client.http.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        if (!out.bytes.empty()) {
-            if (socket->bytesToWrite() + qint64(out.bytes.size()) > m_limits.maxUnsentBytes) {
-                drop(socket);
-                return;
-            }
-            socket->write(out.bytes.data(), qint64(out.bytes.size()));
-        }
-        if (out.close) {
-            // Sent first, then closed; sweep() cuts a peer that never takes the bytes.
-            socket->disconnectFromHost();
-            return;
-        }
-        if (!client.http.midRequest())
-            client.requestSinceMs = -1;
-        else if (!wasMidRequest || client.requestSinceMs < 0)
-            client.requestSinceMs = now;
-    }
+    it->second->scheduled = true;
+    m_ready.push_back(socket);
+    if (!m_pump.isActive())
+        m_pump.start();
 }
 
-void LiveServer::drop(QTcpSocket *socket)
+void LiveServer::serveSome()
+{
+    QElapsedTimer pass;
+    pass.start();
+    // One step per client in turn, so a client with many requests waiting cannot hold up
+    // the others, and no more than the budget in all.
+    while (!m_ready.empty() && pass.nsecsElapsed() < PassBudgetNs) {
+        QTcpSocket *socket = m_ready.front();
+        m_ready.pop_front();
+        const auto it = m_clients.find(socket);
+        if (it == m_clients.end())
+            continue;
+        Client &client = *it->second;
+        client.scheduled = false;
+        if (step(socket, client) == Step::More) {
+            client.scheduled = true;
+            m_ready.push_back(socket);
+        }
+    }
+    if (!m_ready.empty())
+        m_pump.start();
+}
+
+LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)
+{
+    if (client.held || socket->bytesToWrite() >= m_limits.maxUnsentBytes)
+        return Step::Waiting; // bytesWritten or the release schedules it again
+    const qint64 now = m_clock.elapsed();
+    HttpConnection::Output out = client.http.answerNext();
+    if (out.bytes.empty()) {
+        if (socket->bytesAvailable() <= 0)
+            return Step::Waiting;
+        const QByteArray bytes = socket->read(ReadChunkBytes);
+        // Any byte, a blank line too, starts the request's deadline.
+        if (!client.http.midRequest() && !bytes.isEmpty())
+            client.requestSinceMs = now;
+        client.http.take(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        return Step::More;
+    }
+    client.lastActiveMs = now;
+    client.requestSinceMs = client.http.midRequest() ? now : -1;
+    if (out.status == TokenRefusal) {
+        // Guessing the token: the answer waits longer each time, and the reading with it.
+        const qint64 delay = m_throttle.refuse(client.peer, now);
+        client.held = true;
+        client.heldBytes = std::move(out.bytes);
+        QTimer::singleShot(int(delay), this, [this, socket, serial = client.serial] { release(socket, serial); });
+        emit tokenRefused(m_throttle.refusals());
+        return Step::Waiting;
+    }
+    if (out.close) {
+        finish(socket, std::move(out.bytes));
+        return Step::Finished;
+    }
+    socket->write(out.bytes.data(), qint64(out.bytes.size()));
+    return Step::More;
+}
+
+void LiveServer::release(QTcpSocket *socket, quint64 serial)
+{
+    const auto it = m_clients.find(socket);
+    if (it == m_clients.end() || it->second->serial != serial)
+        return;
+    // A refusal always ends its connection.
+    finish(socket, std::move(it->second->heldBytes));
+}
+
+void LiveServer::finish(QTcpSocket *socket, std::string lastBytes)
 {
     const auto it = m_clients.find(socket);
     if (it == m_clients.end())
         return;
     m_clients.erase(it);
+    socket->disconnect(this);
+    if (!lastBytes.empty())
+        socket->write(lastBytes.data(), qint64(lastBytes.size()));
+    linger(socket);
+}
+
+void LiveServer::linger(QTcpSocket *socket)
+{
+    if (m_closing.size() >= MaxClosing) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    Closing &closing = m_closing[socket];
+    closing.lastProgressMs = m_clock.elapsed();
+    const auto closeSendingWhenSent = [this, socket] {
+        const auto it = m_closing.find(socket);
+        if (it == m_closing.end())
+            return;
+        it->second.lastProgressMs = m_clock.elapsed();
+        if (!it->second.sendingClosed && socket->bytesToWrite() == 0) {
+            closeSending(socket->socketDescriptor());
+            it->second.sendingClosed = true;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, closeSendingWhenSent);
+    // What the peer still sends is read and let go, so closing never meets unread bytes
+    // (which would reset the connection and could lose the answer on the way).
+    connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { drop(socket); });
+    socket->skip(socket->bytesAvailable());
+    closeSendingWhenSent();
+}
+
+void LiveServer::drop(QTcpSocket *socket)
+{
+    const bool client = m_clients.erase(socket) > 0;
+    const bool closing = m_closing.erase(socket) > 0;
+    if (!client && !closing)
+        return;
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -144,14 +238,30 @@ void LiveServer::drop(QTcpSocket *socket)
 void LiveServer::sweep()
 {
     const qint64 now = m_clock.elapsed();
-    std::vector<QTcpSocket *> stale;
+    std::vector<QTcpSocket *> late, idle, stalled;
     for (const auto &[socket, client] : m_clients) {
-        const bool idle = now - client->lastActiveMs > m_limits.idleMs;
-        const bool slowRequest = client->requestSinceMs >= 0 && now - client->requestSinceMs > m_limits.requestMs;
-        if (idle || slowRequest)
-            stale.push_back(socket);
+        if (client->held)
+            continue;
+        if (client->requestSinceMs >= 0) {
+            if (now - client->requestSinceMs > m_limits.requestMs)
+                late.push_back(socket);
+        } else if (now - client->lastActiveMs > m_limits.idleMs) {
+            // One that takes none of its answers is cut; one that has all of them is let go.
+            (socket->bytesToWrite() > 0 ? stalled : idle).push_back(socket);
+        }
     }
-    for (QTcpSocket *socket : stale)
+    const std::string timeout = serialise(errorResponse(408), false, true);
+    for (QTcpSocket *socket : late)
+        finish(socket, timeout);
+    for (QTcpSocket *socket : idle)
+        finish(socket, {});
+    for (QTcpSocket *socket : stalled)
+        drop(socket);
+    std::vector<QTcpSocket *> gone;
+    for (const auto &[socket, closing] : m_closing)
+        if (now - closing.lastProgressMs > m_limits.lingerMs)
+            gone.push_back(socket);
+    for (QTcpSocket *socket : gone)
         drop(socket);
 }
 

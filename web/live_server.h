@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http_connection.h"
+#include "token_throttle.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -8,6 +9,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -19,14 +21,17 @@ namespace velmora {
 /// than a little memory and time.
 struct ServerLimits {
     int maxClients = 32;                ///< the next connection is answered 503 and closed
-    qint64 maxUnsentBytes = 256 * 1024; ///< a client with more waiting to be sent is dropped
-    int idleMs = 15000;                 ///< a connection that sends no request this long is closed
-    int requestMs = 10000;              ///< a request head must arrive whole within this time
+    qint64 maxUnsentBytes = 256 * 1024; ///< a client's requests wait while more than this waits to be sent
+    int idleMs = 15000;                 ///< a connection with no request and no progress this long is closed
+    int requestMs = 10000;              ///< a request must arrive whole within this time of its first byte
+    int lingerMs = 2000;                ///< a closing connection has this long to take its last answer
 };
 
 /// A small HTTP/1.1 server over QTcpServer on the user-interface thread. It never waits on a
-/// socket: reading, answering and writing happen in short steps from the event loop, so a
-/// client can never hold up a tick. The answers come from `responder`.
+/// socket, and the work it does for its clients in one pass of the event loop is bounded in
+/// time, so whatever the clients send, a timer of the program (the tick) is late by a few
+/// milliseconds at most. A client's requests are read only while its unsent answers are under
+/// the cap. Every refusal is an HTTP answer, sent before the connection is closed gently.
 class LiveServer : public QObject {
     Q_OBJECT
 
@@ -38,15 +43,32 @@ public:
     bool listen(const QHostAddress &address, quint16 port, QString *error);
     QHostAddress address() const { return m_server.serverAddress(); }
     quint16 port() const { return m_server.serverPort(); }
-    /// Connections being served now (refused ones not counted).
+    /// Connections being served now (refused and closing ones not counted).
     int clientCount() const { return int(m_clients.size()); }
+    /// Requests refused for a missing or wrong token (403) since the start.
+    long tokenRefusals() const { return m_throttle.refusals(); }
+
+signals:
+    /// A request was refused for its token; `total` since the start.
+    void tokenRefused(long total);
 
 private:
     struct Client;
+    /// A connection whose last answer is going out; it no longer holds a client's place.
+    struct Closing {
+        qint64 lastProgressMs = 0; ///< when it was closed or last took bytes
+        bool sendingClosed = false;
+    };
+    enum class Step { Waiting, More, Finished };
 
     void acceptConnections();
     void refuse(QTcpSocket *socket);
-    void readFrom(QTcpSocket *socket);
+    void schedule(QTcpSocket *socket);
+    void serveSome();
+    Step step(QTcpSocket *socket, Client &client);
+    void release(QTcpSocket *socket, quint64 serial);
+    void finish(QTcpSocket *socket, std::string lastBytes);
+    void linger(QTcpSocket *socket);
     void drop(QTcpSocket *socket);
     void sweep();
 
@@ -54,9 +76,13 @@ private:
     ServerLimits m_limits;
     QTcpServer m_server;
     QTimer m_sweep;
+    QTimer m_pump;
     QElapsedTimer m_clock;
+    TokenThrottle m_throttle;
     std::unordered_map<QTcpSocket *, std::unique_ptr<Client>> m_clients;
-    int m_refusing = 0; ///< refused sockets still sending their 503
+    std::unordered_map<QTcpSocket *, Closing> m_closing;
+    std::deque<QTcpSocket *> m_ready; ///< clients with bytes to read or requests to answer, in turn
+    quint64 m_nextSerial = 1;
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "http_message.h"
 
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 
 namespace velmora {
 
@@ -38,6 +39,21 @@ QString parseServeAddress(const QString &value, ServeOptions &options)
     return {};
 }
 
+TokenRule settleToken(ServeOptions &options)
+{
+    if (!options.token.isEmpty())
+        return TokenRule::Given;
+    if (options.address.isLoopback())
+        return TokenRule::NotNeeded;
+    if (options.tokenGiven)
+        return TokenRule::OpenByChoice;
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    for (const quint32 word : words)
+        options.token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return TokenRule::Made;
+}
+
 QString pageAddress(const QHostAddress &listening, quint16 port, const QString &token)
 {
     QHostAddress shown = listening;
@@ -54,6 +70,20 @@ QString pageAddress(const QHostAddress &listening, quint16 port, const QString &
     QString text = QStringLiteral("http://%1:%2/").arg(host).arg(port);
     if (!token.isEmpty())
         text += "?token=" + QString::fromStdString(percentEncode(token.toStdString()));
+    return text;
+}
+
+QString livePageStatus(const QString &address, TokenRule rule, long tokenRefusals)
+{
+    QString text = "Live page: " + address;
+    if (rule == TokenRule::Made)
+        text += QStringLiteral(" (token made for this run: the page is open to the network)");
+    else if (rule == TokenRule::OpenByChoice)
+        text += QStringLiteral(" (warning: no token, anyone on the network can open this page)");
+    if (tokenRefusals == 1)
+        text += QStringLiteral(" \u00b7 1 request refused for a wrong token");
+    else if (tokenRefusals > 1)
+        text += QStringLiteral(" \u00b7 %1 requests refused for a wrong token").arg(tokenRefusals);
     return text;
 }
 

@@ -246,6 +246,8 @@ TEST(CommandLine, TheLivePageListensOnlyWhereAsked)
         {{"--serve", "8080"}, true, "127.0.0.1", 8080, ""},
         {{"--serve", "0.0.0.0:8080"}, true, "0.0.0.0", 8080, ""},
         {{"--serve", "192.168.1.20:80", "--serve-token", "night 42"}, true, "192.168.1.20", 80, "night 42"},
+        {{"--serve", "0.0.0.0:80", "--serve-token", ""}, true, "0.0.0.0", 80, ""},
+        {{"--serve", "8080", "--serve-token", QString(256, 't')}, true, "127.0.0.1", 8080, QString(256, 't')},
         {{"--serve", "localhost:65535"}, true, "127.0.0.1", 65535, ""},
         {{"--serve", "[::]:8080"}, true, "::", 8080, ""},
         {{"--serve", "[::1]:1"}, true, "::1", 1, ""},
@@ -258,6 +260,7 @@ TEST(CommandLine, TheLivePageListensOnlyWhereAsked)
         EXPECT_EQ(line.serve.address.toString().toStdString(), c.address.toStdString()) << where;
         EXPECT_EQ(line.serve.port, c.port) << where;
         EXPECT_EQ(line.serve.token.toStdString(), c.token.toStdString()) << where;
+        EXPECT_EQ(line.serve.tokenGiven, c.arguments.contains("--serve-token")) << where;
     }
 
     const std::pair<QStringList, QString> refused[] = {
@@ -270,7 +273,8 @@ TEST(CommandLine, TheLivePageListensOnlyWhereAsked)
          "or leave it out for this computer only."},
         {{"--serve", "[::1]8080"}, "Bad --serve '[::1]8080': write an IPv6 address as [ADDRESS]:PORT."},
         {{"--serve-token", "x"}, "--serve-token applies to the live page: give --serve too."},
-        {{"--serve", "8080", "--serve-token", ""}, "--serve-token needs a token."},
+        {{"--serve", "8080", "--serve-token", QString(257, 't')},
+         "--serve-token is too long: give at most 256 characters."},
         {{"--report", "night.txt", "--serve", "8080"}, "--serve applies to a recording in the window, not to --report."},
     };
     for (const auto &[arguments, message] : refused)

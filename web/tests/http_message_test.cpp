@@ -101,6 +101,33 @@ TEST(Connection, AnswersPipelinedRequestsInOrderAndSplitOnes)
     EXPECT_FALSE(connection.midRequest());
 }
 
+TEST(Connection, AnswersOneRequestAtATime)
+{
+    HttpConnection connection(echo);
+    connection.take("GET /a HTTP/1.1\r\n\r\nGET /b HTTP/1.1\r\n\r\n");
+    const HttpConnection::Output a = connection.answerNext();
+    EXPECT_NE(a.bytes.find("GET /a"), std::string::npos);
+    EXPECT_EQ(a.bytes.find("GET /b"), std::string::npos);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_TRUE(connection.midRequest()); // the second is waiting
+    EXPECT_NE(connection.answerNext().bytes.find("GET /b"), std::string::npos);
+    EXPECT_TRUE(connection.answerNext().bytes.empty());
+    EXPECT_FALSE(connection.midRequest());
+    EXPECT_EQ(connection.kept(), 0u);
+}
+
+TEST(Connection, BlankLinesBeginARequestButAreNotKept)
+{
+    HttpConnection connection(echo);
+    for (int k = 0; k < 10000; ++k)
+        EXPECT_TRUE(connection.receive("\r\n").bytes.empty());
+    // Still a request under way (its deadline runs), yet nothing piles up.
+    EXPECT_TRUE(connection.midRequest());
+    EXPECT_EQ(connection.kept(), 0u);
+    EXPECT_NE(connection.receive("GET /late HTTP/1.1\r\n\r\n").bytes.find("GET /late"), std::string::npos);
+    EXPECT_FALSE(connection.midRequest());
+}
+
 TEST(Connection, EndsAfterErrorsBodiesAndOldClients)
 {
     const struct {

@@ -7,14 +7,20 @@
 #include "fakes.h"
 #include "page_copy.h"
 #include "tracking_engine.h"
+#include "wire_client.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace velmora;
 
@@ -104,13 +110,13 @@ struct Rig {
     std::unique_ptr<LiveSite> site;
     std::unique_ptr<LiveServer> server;
 
-    explicit Rig(ServerLimits limits = {}, std::string token = {})
+    explicit Rig(ServerLimits limits = {}, std::string token = {}, std::vector<PageFile> files = {})
     {
+        files.push_back({"/index.html", "text/html", "<p>page</p>"});
         engine.openLink();
         engine.startUpInitialise();
         engine.startRecording();
-        site = std::make_unique<LiveSite>(std::vector<PageFile>{{"/index.html", "text/html", "<p>page</p>"}}, feed,
-                                          std::move(token));
+        site = std::make_unique<LiveSite>(std::move(files), feed, std::move(token));
         server = std::make_unique<LiveServer>([this](const HttpRequest &r) { return site->respond(r); }, limits);
         QString error;
         const bool ok = server->listen(QHostAddress::LocalHost, 0, &error);
@@ -229,6 +235,80 @@ private slots:
         QCOMPARE(withCookie.get("/live.json", "Cookie: velmora_token=night42\r\n").status, 200);
     }
 
+    void tokenRules()
+    {
+        const struct {
+            const char *address;
+            const char *token;
+            bool given;
+            TokenRule rule;
+        } cases[] = {
+            {"127.0.0.1", "", false, TokenRule::NotNeeded},
+            {"::1", "", true, TokenRule::NotNeeded},
+            {"127.0.0.1", "night42", true, TokenRule::Given},
+            {"0.0.0.0", "night42", true, TokenRule::Given},
+            {"0.0.0.0", "", false, TokenRule::Made},
+            {"192.168.1.20", "", false, TokenRule::Made},
+            {"::", "", false, TokenRule::Made},
+            {"0.0.0.0", "", true, TokenRule::OpenByChoice},
+        };
+        QStringList made;
+        for (const auto &c : cases) {
+            ServeOptions options;
+            options.enabled = true;
+            options.address = QHostAddress(QString(c.address));
+            options.token = c.token;
+            options.tokenGiven = c.given;
+            const TokenRule rule = settleToken(options);
+            QVERIFY2(rule == c.rule, c.address);
+            if (rule == TokenRule::Made) {
+                // 128 random bits, different every time.
+                QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(options.token).hasMatch(), qPrintable(options.token));
+                QVERIFY(!made.contains(options.token));
+                made << options.token;
+            } else {
+                QCOMPARE(options.token, QString(c.token));
+            }
+        }
+
+        const QString address = "http://192.168.1.20:8080/?token=" + made.front();
+        QCOMPARE(livePageStatus(address, TokenRule::Made, 0),
+                 "Live page: " + address + " (token made for this run: the page is open to the network)");
+        QCOMPARE(livePageStatus("http://192.168.1.20:8080/", TokenRule::OpenByChoice, 0),
+                 QString("Live page: http://192.168.1.20:8080/ (warning: no token, anyone on the network can open "
+                         "this page)"));
+        QCOMPARE(livePageStatus("http://127.0.0.1:8080/", TokenRule::NotNeeded, 0), QString("Live page: http://127.0.0.1:8080/"));
+        QCOMPARE(livePageStatus("http://h:1/?token=a", TokenRule::Given, 1),
+                 QString::fromUtf8("Live page: http://h:1/?token=a \u00b7 1 request refused for a wrong token"));
+        QCOMPARE(livePageStatus("http://h:1/?token=a", TokenRule::Given, 12),
+                 QString::fromUtf8("Live page: http://h:1/?token=a \u00b7 12 requests refused for a wrong token"));
+    }
+
+    void wrongTokensAreSlowedAndCounted()
+    {
+        Rig rig({}, "night42");
+        long signalled = 0;
+        QObject::connect(rig.server.get(), &LiveServer::tokenRefused, [&](long total) { signalled = total; });
+        // Each wrong guess from this address waits longer than the one before: 100, 200, 400 ms.
+        const qint64 least[] = {100, 200, 400};
+        for (const qint64 wait : least) {
+            Client guess(rig.server->port());
+            QVERIFY(guess.connected());
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(guess.get("/?token=guess").status, 403);
+            QVERIFY2(clock.elapsed() >= wait - 5, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(guess.closedByServer());
+        }
+        QCOMPARE(rig.server->tokenRefusals(), 3);
+        QCOMPARE(signalled, 3);
+        // The right token is answered at once, and not counted.
+        Client right(rig.server->port());
+        QVERIFY(right.connected());
+        QCOMPARE(right.get("/?token=night42").status, 200);
+        QCOMPARE(rig.server->tokenRefusals(), 3);
+    }
+
     void theClientAfterTheLastGets503()
     {
         ServerLimits limits;
@@ -299,11 +379,49 @@ private slots:
         QVERIFY(clock.elapsed() >= 600);
     }
 
-    void aClientThatDoesNotReadIsDropped()
+    void aClientThatReadsSlowlyGetsEveryAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("style sheet") << QByteArray("/live.css");
+        QTest::newRow("data") << QByteArray("/live.json?after=0");
+    }
+
+    void aClientThatReadsSlowlyGetsEveryAnswer()
+    {
+        // 100 pipelined requests whose answers are far more than the cap: the server stops
+        // reading while they wait, and answers the rest as the client takes them.
+        QFETCH(QByteArray, target);
+        ServerLimits limits;
+        limits.maxUnsentBytes = 16 * 1024;
+        Rig rig(limits, {}, {{"/live.css", "text/css", std::string(3000, 'c')}});
+        rig.record(300); // each data answer is some 8 kB
+        Client client(rig.server->port());
+        QVERIFY(client.connected());
+        QByteArray requests;
+        for (int k = 0; k < 100; ++k)
+            requests += "GET " + target + " HTTP/1.1\r\n\r\n";
+        client.socket.setReadBufferSize(4096);
+        client.socket.write(requests);
+        QTest::qWait(300); // reads nothing for a while
+        int answered = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            client.buffer += client.socket.readAll();
+            for (Reply reply = takeReply(client.buffer); reply.complete; reply = takeReply(client.buffer)) {
+                if (reply.status != 200)
+                    return true;
+                ++answered;
+            }
+            return answered == 100 || client.socket.state() == QAbstractSocket::UnconnectedState;
+        }, 10000));
+        QCOMPARE(answered, 100);
+        QCOMPARE(rig.server->clientCount(), 1);
+    }
+
+    void aClientThatDoesNotReadIsClosedAtTheDeadline()
     {
         ServerLimits limits;
         limits.maxUnsentBytes = 64 * 1024;
-        limits.idleMs = 60000;
+        limits.requestMs = 400; // its requests wait unread: the deadline of the next one runs
         Rig rig(limits);
         rig.record(1000); // each data answer is some 25 kB
 
@@ -315,16 +433,142 @@ private slots:
         QTRY_COMPARE(rig.server->clientCount(), 2);
 
         QByteArray requests;
-        for (int k = 0; k < 40; ++k)
+        for (int k = 0; k < 400; ++k)
             requests += "GET /live.json?after=0 HTTP/1.1\r\n\r\n";
-        bool dropped = false;
-        for (int round = 0; round < 50 && !dropped; ++round) {
-            greedy.socket.write(requests);
-            dropped = QTest::qWaitFor([&] { return rig.server->clientCount() < 2; }, 100);
-        }
-        QVERIFY(dropped);
-        // The program never waited on it: the other client is served at once.
+        greedy.socket.write(requests);
+        // The program never waits on it: the other client is served meanwhile.
         QCOMPARE(polite.get("/").status, 200);
+        // Only the polite client is left, and still served.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server->clientCount(), 1, 5000);
+        QCOMPARE(polite.get("/").status, 200);
+        QCOMPARE(rig.server->clientCount(), 1);
+    }
+
+    void aFloodIsServedAPieceAtATime()
+    {
+        // A client on another thread pipelines 600 requests for the whole recording and reads
+        // every answer. Between the pieces of work the event loop turns, so the program's own
+        // timers (the tick) keep their time: a timer that fires at every turn counts them.
+        Rig rig;
+        rig.record(1000);
+        constexpr int Requests = 600;
+        const quint16 port = rig.server->port();
+        std::atomic<int> answered{0};
+        std::atomic<bool> done{false};
+        std::thread flood([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(3000)) {
+                QByteArray requests;
+                for (int k = 0; k < Requests; ++k)
+                    requests += "GET /live.json?after=0 HTTP/1.1\r\n\r\n";
+                socket.write(requests);
+                QByteArray buffer;
+                while (answered < Requests && socket.waitForReadyRead(5000)) {
+                    buffer += socket.readAll();
+                    for (Reply reply = takeReply(buffer); reply.complete && reply.status == 200; reply = takeReply(buffer))
+                        ++answered;
+                }
+            }
+            done = true;
+        });
+        int turns = 0;
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        QObject::connect(&everyTurn, &QTimer::timeout, [&] { ++turns; });
+        everyTurn.start();
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
+        everyTurn.stop();
+        flood.join();
+        QVERIFY(finished);
+        QCOMPARE(answered.load(), Requests);
+        // At most a few requests are answered per turn (a whole read of 16 KiB was some 350).
+        QVERIFY2(turns >= Requests / 20, qPrintable(QString::number(turns)));
+    }
+
+    void blankLinesDoNotHoldThePlaces()
+    {
+        // Every place taken by a client that sends a blank line every 100 ms: the lines count
+        // as the start of a request, whose deadline closes the connection with a 408.
+        ServerLimits limits;
+        limits.maxClients = 4;
+        limits.requestMs = 600;
+        limits.idleMs = 60000;
+        Rig rig(limits);
+        std::vector<std::unique_ptr<Client>> holders;
+        for (int k = 0; k < 4; ++k) {
+            holders.push_back(std::make_unique<Client>(rig.server->port()));
+            QVERIFY(holders.back()->connected());
+            holders.back()->socket.write("\r\n");
+        }
+        QTRY_COMPARE(rig.server->clientCount(), 4);
+        QElapsedTimer clock;
+        clock.start();
+        QTimer blanks;
+        blanks.setInterval(100);
+        QObject::connect(&blanks, &QTimer::timeout, [&] {
+            for (const auto &holder : holders)
+                if (holder->socket.state() == QAbstractSocket::ConnectedState)
+                    holder->socket.write("\r\n");
+        });
+        blanks.start();
+
+        // A real client is let in within the deadline and a little more.
+        int status = 0;
+        while (status != 200 && clock.elapsed() < 5000) {
+            Client real(rig.server->port());
+            QVERIFY(real.connected());
+            status = real.get("/").status;
+            if (status != 200)
+                QTest::qWait(50);
+        }
+        QCOMPARE(status, 200);
+        QVERIFY2(clock.elapsed() < 600 + 1000, qPrintable(QString::number(clock.elapsed())));
+        for (const auto &holder : holders) {
+            QVERIFY(holder->closedByServer());
+            QVERIFY2(holder->buffer.startsWith("HTTP/1.1 408 Request Timeout\r\n"), holder->buffer.constData());
+        }
+    }
+
+    void everyRefusalIsAnAnswerThenAnOrderlyClose_data()
+    {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("statusLine");
+        // More bytes follow each request that the server never reads: closing on them
+        // outright would reset the connection.
+        const QByteArray tail(64 * 1024, 'x');
+        QTest::newRow("no place left") << 0 << "GET / HTTP/1.1\r\n\r\n" + tail << QByteArray("HTTP/1.1 503 ");
+        QTest::newRow("head too large") << 4 << "GET / HTTP/1.1\r\nX-Filler: " + QByteArray(20000, 'a') + tail
+                                        << QByteArray("HTTP/1.1 431 ");
+        QTest::newRow("bad request") << 4 << "\x16\x03\x01 hello\r\n\r\n" + tail << QByteArray("HTTP/1.1 400 ");
+        QTest::newRow("a body") << 4 << "POST / HTTP/1.1\r\nContent-Length: 70000\r\n\r\n" + tail
+                                << QByteArray("HTTP/1.1 405 ");
+    }
+
+    void everyRefusalIsAnAnswerThenAnOrderlyClose()
+    {
+        QFETCH(int, places);
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, statusLine);
+        ServerLimits limits;
+        limits.maxClients = places;
+        Rig rig(limits);
+        const quint16 port = rig.server->port();
+        std::atomic<bool> done{false};
+        test::WireExchange exchange;
+        std::thread client([&] {
+            exchange = test::exchangeOverWire(port, request.toStdString(), 5000);
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 10000);
+        client.join();
+        QVERIFY(finished);
+        QVERIFY(exchange.connected);
+        QVERIFY2(QByteArray::fromStdString(exchange.received).startsWith(statusLine), exchange.received.c_str());
+        QVERIFY(exchange.orderlyEnd);
+        QVERIFY(!exchange.reset);
+        QTRY_COMPARE(rig.server->clientCount(), 0);
     }
 
     void aClientAwayForAWhileCatchesUp()
