@@ -6,7 +6,6 @@
 // idle, at the flood's peak and a few seconds after it.
 //
 //   velmora_bench_live_page_flood [SECONDS]     (each phase; default 20)
-#include "live_page.h"
 #include "live_server.h"
 #include "live_site.h"
 #include "page_files.h"
@@ -30,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +40,13 @@ namespace {
 
 constexpr int TickMs = 100;
 constexpr int FloodClients = 4;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 double residentMegabytes()
 {
@@ -136,6 +143,7 @@ int floodMain(quint16 port, int seconds)
 /// What one phase measured.
 struct Phase {
     double samplesPerSecond = 0;
+    double cpuPercent = 0; ///< of the program's thread, tick and server together
     double lateMaxMs = 0;
     double late99Ms = 0;
     double peakMegabytes = 0;
@@ -158,14 +166,12 @@ int main(int argc, char *argv[])
     // The guider measures twice per tick, so every tick that comes records a sample.
     SimulatedGuider guider(SimulatorOptions{TickMs / 2000.0, 5}, [&clock] { return double(clock.seconds()); });
     TrackingEngine engine(guider, clock, silence, views, "ae35.wav", "sorry.wav");
-    GraphState graphs;
+    // The graphs' frames (a few kB of each answer, drawn by the windows' code) are left out:
+    // the server alone is measured.
     LiveSource source;
     bool recording = true;
     source.recording = [&recording] { return recording; };
     source.linkStatus = [&guider] { return "Guider: " + guider.describe(); };
-    source.graph = [&graphs](Graph g, std::optional<double> rms) {
-        return pageGraph(g == Graph::X ? graphs.x : graphs.y, g, false, rms);
-    };
     LiveFeed feed(source, "bench");
     views.add(feed);
     LiveSite site(pageFiles(), feed, "");
@@ -204,6 +210,7 @@ int main(int argc, char *argv[])
         const int before = engine.sampleCount();
         QElapsedTimer wall;
         wall.start();
+        const double cpu0 = threadCpuSeconds();
         sinceTick.start();
         tick.start();
         QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
@@ -211,6 +218,7 @@ int main(int argc, char *argv[])
         tick.stop();
         Phase p;
         p.samplesPerSecond = (engine.sampleCount() - before) / (double(wall.elapsed()) / 1000.0);
+        p.cpuPercent = 100.0 * (threadCpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
         std::sort(lateMs.begin(), lateMs.end());
         if (!lateMs.empty()) {
             p.lateMaxMs = lateMs.back();
@@ -241,13 +249,15 @@ int main(int argc, char *argv[])
     std::printf("%-40s %10s %10s\n", "", "idle", "flooded");
     std::printf("%-40s %10.2f %10.2f   ratio %.3f (goal: 1)\n", "samples recorded per second", idle.samplesPerSecond,
                 flooded.samplesPerSecond, flooded.samplesPerSecond / idle.samplesPerSecond);
+    std::printf("%-40s %10.1f %10.1f\n", "program's thread, % of a core", idle.cpuPercent, flooded.cpuPercent);
     std::printf("%-40s %10.1f %10.1f\n", "tick late, 99th percentile (ms)", idle.late99Ms, flooded.late99Ms);
     std::printf("%-40s %10.1f %10.1f\n", "tick late, worst (ms)", idle.lateMaxMs, flooded.lateMaxMs);
     std::printf("%-40s %10.1f %10.1f\n", "memory, peak of the phase (MB)", idle.peakMegabytes, flooded.peakMegabytes);
     std::printf("%-40s %10.1f %10.1f   after - idle %+.1f MB (goal: within 10)\n", "memory at the end (MB)",
                 idleMegabytes, afterMegabytes, afterMegabytes - idleMegabytes);
-    std::printf("%-40s %10s %10ld   (%d clients, %d s, some %.0f MB of answers)\n", "answers the flood got", "", answers,
-                FloodClients, phaseSeconds, double(answers) * 31.0 / 1024.0);
+    const double answerKilobytes = double(feed.answer("", 0).size()) / 1024.0;
+    std::printf("%-40s %10s %10ld   (%d clients, %d s, %.0f kB each, %.0f MB in all)\n", "answers the flood got", "",
+                answers, FloodClients, phaseSeconds, answerKilobytes, double(answers) * answerKilobytes / 1024.0);
     const bool kept = flooded.samplesPerSecond >= 0.95 * idle.samplesPerSecond && afterMegabytes - idleMegabytes <= 10.0;
     return kept ? 0 : 1;
 }

@@ -15,8 +15,11 @@ namespace {
 constexpr qint64 ReadChunkBytes = 16 * 1024;
 /// Closing connections beyond this many are cut at once, without their answer.
 constexpr std::size_t MaxClosing = 64;
-/// The clients' share of one pass of the event loop; the next pass serves the rest.
+/// The clients' share of one pass of the event loop; when it is used up, the rest waits a
+/// while. The thread then sleeps most of the time even under a flood, so the system wakes it
+/// promptly for the tick, and the page costs at most a fifth of a core.
 constexpr qint64 PassBudgetNs = 2'000'000;
+constexpr int RestAfterFullPassMs = 8;
 
 /// The status a refusal for the token has (see LiveSite).
 constexpr int TokenRefusal = 403;
@@ -47,7 +50,7 @@ LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits,
     m_sweep.setInterval(std::clamp(std::min({m_limits.idleMs, m_limits.requestMs, m_limits.lingerMs}) / 4, 20, 1000));
     connect(&m_sweep, &QTimer::timeout, this, &LiveServer::sweep);
     m_pump.setSingleShot(true);
-    m_pump.setInterval(0);
+    m_pump.setTimerType(Qt::PreciseTimer);
     connect(&m_pump, &QTimer::timeout, this, &LiveServer::serveSome);
 }
 
@@ -113,7 +116,7 @@ void LiveServer::schedule(QTcpSocket *socket)
     it->second->scheduled = true;
     m_ready.push_back(socket);
     if (!m_pump.isActive())
-        m_pump.start();
+        m_pump.start(int(std::max<qint64>(0, m_restUntilMs - m_clock.elapsed())));
 }
 
 void LiveServer::serveSome()
@@ -135,8 +138,10 @@ void LiveServer::serveSome()
             m_ready.push_back(socket);
         }
     }
-    if (!m_ready.empty())
-        m_pump.start();
+    if (!m_ready.empty()) {
+        m_restUntilMs = m_clock.elapsed() + RestAfterFullPassMs;
+        m_pump.start(RestAfterFullPassMs);
+    }
 }
 
 LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)

@@ -29,8 +29,8 @@ struct ServerLimits {
 
 /// A small HTTP/1.1 server over QTcpServer on the user-interface thread. It never waits on a
 /// socket, and the work it does for its clients in one pass of the event loop is bounded in
-/// time, so whatever the clients send, a timer of the program (the tick) is late by a few
-/// milliseconds at most. A client's requests are read only while its unsent answers are under
+/// time (2 ms, then a rest of 8 ms when more waits), so whatever the clients send, a timer of
+/// the program (the tick) is late by a few milliseconds at most. A client's requests are read only while its unsent answers are under
 /// the cap. Every refusal is an HTTP answer, sent before the connection is closed gently.
 class LiveServer : public QObject {
     Q_OBJECT
@@ -82,6 +82,7 @@ private:
     std::unordered_map<QTcpSocket *, std::unique_ptr<Client>> m_clients;
     std::unordered_map<QTcpSocket *, Closing> m_closing;
     std::deque<QTcpSocket *> m_ready; ///< clients with bytes to read or requests to answer, in turn
+    qint64 m_restUntilMs = 0; ///< after a pass that used its whole budget, the next waits
     quint64 m_nextSerial = 1;
 };
 
