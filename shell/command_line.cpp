@@ -243,7 +243,8 @@ constexpr OptionSpec Options[] = {
     {"serve", nullptr, "[ADDRESS:]PORT",
      "serve a read-only live page at http://ADDRESS:PORT/ (default address 127.0.0.1: this computer only; "
      "0.0.0.0: every network interface, for a phone on the same network)"},
-    {"serve-token", nullptr, "TOKEN", "the live page asks for this token (in its address or a cookie; at most 256 characters). Served beyond "
+    {"serve-token", nullptr, "TOKEN",
+     "the live page asks for this token (in its address or a cookie; at most 256 characters). Served beyond "
      "this computer without one, a token is made for the run; an empty one leaves the page open to anyone"},
     {"axes", nullptr, "AXES",
      "a PHD2 guide log's columns for X and Y: camera (dx, dy; the default) or radec (RARawDistance, "

@@ -50,7 +50,7 @@ PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, st
 
 LivePage::LivePage(VelmoraApp &app, const ServeOptions &options, ServerLimits limits)
     : m_options(options), m_rule(settleToken(m_options)), m_feed(source(app.windows()), newRunId()),
-      m_site(pageFiles(), m_feed, options.token.toStdString()),
+      m_site(pageFiles(), m_feed, m_options.token.toStdString()),
       m_server([this](const HttpRequest &request) { return m_site.respond(request); }, limits)
 {
     app.addObserver(m_feed);
