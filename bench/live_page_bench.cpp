@@ -34,16 +34,6 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-/// A view that drops what the windows would show.
-struct NoWindows : TrackingView {
-    void setText(Box, const std::string &) override {}
-    void drawSegment(Graph, float, float, float, float, Rgb) override {}
-    void drawMinuteTick(Graph, float) override {}
-    void showRms(Graph, double) override {}
-    void linkStatus(const std::string &) override {}
-    void sampleTableFull() override {}
-};
-
 struct SteadyClock : Clock {
     QElapsedTimer timer;
     SteadyClock() { timer.start(); }
@@ -116,7 +106,7 @@ int main(int argc, char *argv[])
 
     SteadyClock clock;
     Silence silence;
-    NoWindows windows;
+    NoView windows;
     ViewFanOut views(windows);
     SimulatedGuider guider(SimulatorOptions{0.2, 5}, [&clock] { return double(clock.seconds()); });
     TrackingEngine engine(guider, clock, silence, views, "ae35.wav", "sorry.wav");

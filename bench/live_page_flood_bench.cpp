@@ -59,16 +59,6 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-/// A view that drops what the windows would show.
-struct NoWindows : TrackingView {
-    void setText(Box, const std::string &) override {}
-    void drawSegment(Graph, float, float, float, float, Rgb) override {}
-    void drawMinuteTick(Graph, float) override {}
-    void showRms(Graph, double) override {}
-    void linkStatus(const std::string &) override {}
-    void sampleTableFull() override {}
-};
-
 /// Real time, which the recording of 1000 samples before the phases runs ahead of.
 struct SteadyClock : Clock {
     QElapsedTimer timer;
@@ -161,7 +151,7 @@ int main(int argc, char *argv[])
 
     SteadyClock clock;
     Silence silence;
-    NoWindows windows;
+    NoView windows;
     ViewFanOut views(windows);
     // The guider measures twice per tick, so every tick that comes records a sample.
     SimulatedGuider guider(SimulatorOptions{TickMs / 2000.0, 5}, [&clock] { return double(clock.seconds()); });

@@ -51,7 +51,6 @@ void RecordingFiles::start()
     close();
     m_problem.clear();
     m_unwritten.clear();
-    m_writeFailed = false;
     m_started = localTime(m_now());
     if (!QDir().mkpath(m_folder)) {
         m_problem = QString("The journal could not be made: the folder %1 could not be created.").arg(m_folder);
@@ -84,6 +83,7 @@ void RecordingFiles::append(const std::string &line)
         return;
     // Into the system at once, so a killed program loses nothing; to the disk in the background.
     // Lines a failed write held back go first, so the journal keeps its order.
+    const bool heldUp = !m_unwritten.empty(); // an earlier write failed
     m_unwritten += line;
     // A write that takes part of the text says nothing; the next one says why it stopped.
     while (!m_unwritten.empty()) {
@@ -93,20 +93,17 @@ void RecordingFiles::append(const std::string &line)
         m_unwritten.erase(0, std::size_t(written));
     }
     if (!m_unwritten.empty()) {
-        if (!m_writeFailed) {
+        if (!heldUp) {
             const QString why = m_file.error() == QFileDevice::ResourceError
                                     ? QString("the disk is full (%1)").arg(m_file.errorString())
                                     : m_file.errorString();
             m_problem = QString("The journal %1 could not be written: %2").arg(m_file.fileName(), why);
         }
-        m_writeFailed = true;
         m_file.unsetError();
         return;
     }
-    if (m_writeFailed) { // caught up: every held-back line is in the journal now
-        m_writeFailed = false;
+    if (heldUp) // caught up: every held-back line is in the journal now
         m_problem.clear();
-    }
     m_sync.request();
 }
 

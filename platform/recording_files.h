@@ -83,7 +83,6 @@ private:
     LocalTime m_started;
     QString m_problem;
     std::string m_unwritten; ///< lines a failed write held back, written first next time
-    bool m_writeFailed = false;
 };
 
 } // namespace velmora

@@ -44,16 +44,6 @@ struct NoSound : SoundPlayer {
     void play(const std::string &) override {}
 };
 
-/// The report reads the engine's numbers at the end; the tick's effects go nowhere.
-struct NoView : TrackingView {
-    void setText(Box, const std::string &) override {}
-    void drawSegment(Graph, float, float, float, float, Rgb) override {}
-    void drawMinuteTick(Graph, float) override {}
-    void showRms(Graph, double) override {}
-    void linkStatus(const std::string &) override {}
-    void sampleTableFull() override {}
-};
-
 /// The time from one sample to another, to the millisecond a guide log gives its times in.
 double secondsBetween(double from, double to) { return std::round((to - from) * 1000) / 1000; }
 

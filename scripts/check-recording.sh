@@ -29,17 +29,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xserver=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -1 "$work/display")"
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  sleep 1
-fi
 source "$here/x11-windows.sh"
+[ -n "${DISPLAY:-}" ] || start_virtual_display "$work" || exit 1
 
 saved="$work/night.txt"
 saved_as_program_sees_it="$saved"

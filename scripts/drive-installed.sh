@@ -16,19 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A virtual display of its own: Xvfb picks a free display number itself (-displayfd), so
-# several checks may run at once.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
-xserver=$!
-for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
-[ -s "$home/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$home/display")"
-
 source "$(dirname "$(realpath "$0")")/x11-windows.sh"
-
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_virtual_display "$home" || exit 1
 
 env -u XDG_CONFIG_HOME HOME="$home" "$program" --link sim --guide-cycle 0.5 &
 app=$!

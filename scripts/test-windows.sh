@@ -30,14 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xserver=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
 source scripts/x11-windows.sh
-openbox >/dev/null 2>&1 &
-wm=$!
+start_virtual_display "$work" || exit 1
 
 echo "== the Windows test suites under Wine"
 # Suites that do not pass under Wine yet (README, Windows): the main window's, the graph

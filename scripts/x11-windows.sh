@@ -1,5 +1,18 @@
 # Sourced by the scripts that drive the real program on a virtual display (xdotool).
 
+start_virtual_display() { # a display of its own with a window manager; $1: a folder for its number
+  # Xvfb picks a free display number itself (-displayfd), so several checks may run at once.
+  # Sets DISPLAY, and xserver and wm to the processes the caller ends.
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$1/display" 2>/dev/null &
+  xserver=$!
+  for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
+  [ -s "$1/display" ] || { echo "FAIL: Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(head -1 "$1/display")"
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+}
+
 window() { # the id of the first visible window whose title matches; waits up to 20 s
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }

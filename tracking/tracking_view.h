@@ -56,4 +56,15 @@ public:
     }
 };
 
+/// A view that shows nothing: for what reads the engine's numbers, not its windows (the
+/// report, benchmarks).
+struct NoView : TrackingView {
+    void setText(Box, const std::string &) override {}
+    void drawSegment(Graph, float, float, float, float, Rgb) override {}
+    void drawMinuteTick(Graph, float) override {}
+    void showRms(Graph, double) override {}
+    void linkStatus(const std::string &) override {}
+    void sampleTableFull() override {}
+};
+
 } // namespace velmora
