@@ -46,7 +46,10 @@ dpkg_retrying -i "$deb"
 files=$(dpkg -L velmora)
 trap 'dpkg_retrying -r velmora >/dev/null || true' EXIT
 [ "$(command -v velmora)" = /usr/bin/velmora ] || fail "velmora is not on the PATH"
-velmora --help | grep -q -- "--link" || fail "velmora --help printed no options"
+# Read the whole help first: grep -q would stop reading early and, under pipefail, the
+# program's SIGPIPE on its next line would fail the check at random.
+help=$(velmora --help) || fail "velmora --help failed"
+grep -q -- "--link" <<<"$help" || fail "velmora --help printed no options"
 scripts/drive-installed.sh /usr/bin/velmora
 
 dpkg_retrying -r velmora

@@ -59,8 +59,8 @@ echo "== the installer, silently"
 [ -f "$instdir/share/velmora/ae35.wav" ] || fail "no alert sounds"
 [ -f "$instdir/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$startmenu" ] || fail "no Start menu entry"
-"$wine64" reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' \
-  || fail "the uninstaller is not registered with Windows"
+registered=$("$wine64" reg query "$uninstall_key" /v UninstallString 2>/dev/null || true)
+grep -q 'uninstall.exe' <<<"$registered" || fail "the uninstaller is not registered with Windows"
 echo "installed into $instdir"
 
 echo "== the installed program, as a new user starts it"
