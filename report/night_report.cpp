@@ -1,10 +1,10 @@
 #include "night_report.h"
 
 #include "numbers.h"
+#include "report_json.h"
 #include "tracking_engine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -192,7 +192,7 @@ std::string duration(double seconds)
     return text;
 }
 
-void appendPart(std::string &out, const ReportPart &part, bool arcseconds)
+void appendPart(std::string &out, const ReportPart &part, bool arcseconds, GuideLogAxes axes)
 {
     out += "Samples    " + std::to_string(part.samples) + "\n";
     out += "Sequences  " + std::to_string(part.sequences) + "\n";
@@ -202,31 +202,21 @@ void appendPart(std::string &out, const ReportPart &part, bool arcseconds)
         return;
     out += "\n";
     const struct {
-        const char *xLabel, *yLabel;
+        const char *xLabel, *yLabel, *raLabel, *decLabel;
         std::string (*form)(double);
         double (*value)(const AxisNumbers &);
     } rows[] = {
-        {"+X Peak", "+YPeak", readout3, [](const AxisNumbers &a) { return a.peakPlus; }},
-        {"-X Peak", "-Y Peak", readout3, [](const AxisNumbers &a) { return a.peakMinus; }},
-        {"+X Step", "+Y Step", readout3, [](const AxisNumbers &a) { return a.stepPlus; }},
-        {"-X Step", "-Y Step", readout3, [](const AxisNumbers &a) { return a.stepMinus; }},
-        {"X Pk-Pk", "Y Pk-Pk", readout3, [](const AxisNumbers &a) { return a.pkPk(); }},
-        {"X rms", "Y rms", readout4, [](const AxisNumbers &a) { return a.rms; }},
+        {"+X Peak", "+YPeak", "+RA Peak", "+Dec Peak", readout3, [](const AxisNumbers &a) { return a.peakPlus; }},
+        {"-X Peak", "-Y Peak", "-RA Peak", "-Dec Peak", readout3, [](const AxisNumbers &a) { return a.peakMinus; }},
+        {"+X Step", "+Y Step", "+RA Step", "+Dec Step", readout3, [](const AxisNumbers &a) { return a.stepPlus; }},
+        {"-X Step", "-Y Step", "-RA Step", "-Dec Step", readout3, [](const AxisNumbers &a) { return a.stepMinus; }},
+        {"X Pk-Pk", "Y Pk-Pk", "RA Pk-Pk", "Dec Pk-Pk", readout3, [](const AxisNumbers &a) { return a.pkPk(); }},
+        {"X rms", "Y rms", "RA rms", "Dec rms", readout4, [](const AxisNumbers &a) { return a.rms; }},
     };
+    const bool raDec = axes == GuideLogAxes::RaDec;
     for (const auto &row : rows)
-        out += padded(row.xLabel, 9) + padded(row.form(row.value(part.x)), 10) + padded(row.yLabel, 9)
-               + row.form(row.value(part.y)) + "\n";
-}
-
-/// The shortest decimal that reads back as the same number.
-template <typename Number>
-std::string jsonNumber(Number value)
-{
-    if (!std::isfinite(value))
-        return "null";
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+        out += padded(raDec ? row.raLabel : row.xLabel, 9) + padded(row.form(row.value(part.x)), 10)
+               + padded(raDec ? row.decLabel : row.yLabel, 9) + row.form(row.value(part.y)) + "\n";
 }
 
 /// A peak or step, a single-precision number as the main window reads it: 1.213, not the
@@ -284,19 +274,19 @@ NightReport runNightReport(const Recording &recording, std::optional<double> arc
     return report;
 }
 
-std::string reportText(const NightReport &report)
+std::string reportText(const NightReport &report, GuideLogAxes axes)
 {
     std::string out;
     const bool several = report.tables.size() > 1;
     if (several)
         out += "Whole recording\n\n";
-    appendPart(out, report.whole, report.arcseconds);
+    appendPart(out, report.whole, report.arcseconds, axes);
     if (!several)
         return out;
     for (const ReportPart &part : report.tables) {
         out += "\nSamples " + std::to_string(part.firstSample) + " to "
                + std::to_string(part.firstSample + part.samples - 1) + " (one sample table)\n\n";
-        appendPart(out, part, report.arcseconds);
+        appendPart(out, part, report.arcseconds, axes);
     }
     return out;
 }

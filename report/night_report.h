@@ -12,13 +12,15 @@ namespace velmora {
 
 /// What `velmora --report FILE` was asked for.
 struct ReportOptions {
-    std::string file;                      ///< a PHD2 guide log or a tracking data file
+    std::string file;                      ///< a PHD2 guide log or a tracking data file, or a folder
+    std::vector<std::string> moreFiles;    ///< a season: more guide logs or folders of them
     bool json = false;                     ///< one JSON object instead of the table
     std::string outDir;                    ///< where x.png and y.png go; empty for none
     std::optional<double> arcsecPerPixel;  ///< numbers in arcseconds at this scale
     bool arcsec = false;                   ///< numbers in arcseconds at the log's own scale
     GuideLogAxes axes = GuideLogAxes::Camera;
     double guideCycleSeconds = 2.0;        ///< spacing of a tracking data file's rows
+    bool night = false;                    ///< the page opens in night vision
 };
 
 /// The main window's numbers for one axis at the end of a recording.
@@ -59,8 +61,9 @@ using TableDone = std::function<void(const SampleTable &table, int rows, int fir
 NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel,
                            double guideCycleSeconds, const TableDone &tableDone = {});
 
-/// The report as a table under the main window's labels, in its number forms.
-std::string reportText(const NightReport &report);
+/// The report as a table under the main window's labels, in its number forms; with the RA
+/// and Dec axes the labels name them instead of X and Y.
+std::string reportText(const NightReport &report, GuideLogAxes axes = GuideLogAxes::Camera);
 
 /// The report as one JSON object with unrounded numbers.
 std::string reportJson(const NightReport &report);

@@ -97,7 +97,9 @@ bool ReportPictures::save(const std::string &dir, double xRms, double yRms, std:
     }
     for (const auto &[picture, rms, name] : {std::tuple{m_x.get(), xRms, "x.png"}, std::tuple{m_y.get(), yRms, "y.png"}}) {
         // The caption the window's title bar would show, above the drawing.
-        const QString caption = QString::fromStdString(rmsCaption(baseCaption(picture->graph, m_arcseconds), rms));
+        std::string base = baseCaption(picture->graph, m_arcseconds);
+        base.replace(0, 1, picture->graph == Graph::X ? m_xName : m_yName);
+        const QString caption = QString::fromStdString(rmsCaption(base, rms));
         const QFont font = QGuiApplication::font();
         const int band = QFontMetrics(font).height() + 8;
         const QImage &drawing = picture->canvas.image();
@@ -125,6 +127,12 @@ bool ReportPictures::save(const std::string &dir, double xRms, double yRms, std:
         }
     }
     return true;
+}
+
+void ReportPictures::nameAxes(std::string x, std::string y)
+{
+    m_xName = std::move(x);
+    m_yName = std::move(y);
 }
 
 const std::vector<DrawOp> &ReportPictures::ops(Graph graph) const

@@ -26,6 +26,9 @@ public:
     /// the error names the file and the reason.
     bool save(const std::string &dir, double xRms, double yRms, std::string &error);
 
+    /// The captions name these axes ("RA", "Dec") instead of X and Y.
+    void nameAxes(std::string x, std::string y);
+
     /// What was drawn on a graph, for tests.
     const std::vector<DrawOp> &ops(Graph graph) const;
     /// The scale a graph was drawn with.
@@ -35,6 +38,7 @@ private:
     struct Picture;
     std::unique_ptr<Picture> m_x, m_y;
     bool m_arcseconds;
+    std::string m_xName = "X", m_yName = "Y";
     int m_sequenceOffset = 0;  ///< sequences of the tables before, so colours run on
     bool m_anyTable = false;
     float m_lastX = 0, m_lastY = 0;

@@ -1,8 +1,15 @@
 #include "run_report.h"
 
+#include "atomic_file.h"
+#include "numbers.h"
+#include "guide_log_sections.h"
+#include "regular_file.h"
+#include "report_html.h"
 #include "report_pictures.h"
+#include "section_text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,10 +29,149 @@ double maxAbs(const Recording &recording, double RecordedSample::*axis, double s
     return largest;
 }
 
+/// Streams one file through the section reader; the problem in words when it cannot be read.
+std::string streamFile(SectionReader &reader, const std::string &path)
+{
+    OpenedFile opened = openRegularFile(QString::fromStdString(path));
+    if (!opened.file)
+        return "Cannot read " + path + ": " + opened.problem.toStdString();
+    QFile &file = *opened.file;
+    readSections(reader, path, [&file](char *buffer, std::size_t size) {
+        const qint64 got = file.read(buffer, qint64(size));
+        return got > 0 ? std::size_t(got) : std::size_t(0);
+    });
+    return {};
+}
+
+/// True when the file's first lines read as a PHD2 guide log.
+bool opensAsGuideLog(const QString &path)
+{
+    OpenedFile opened = openRegularFile(path);
+    if (!opened.file)
+        return false;
+    const QByteArray start = opened.file->read(64 * 1024);
+    return looksLikeGuideLog(std::string_view(start.constData(), std::size_t(start.size())));
+}
+
+bool writePage(const QDir &dir, const QString &name, const std::string &html, std::FILE *err)
+{
+    const QString path = dir.filePath(name);
+    if (const QString why = writeFileAtomically(path, QByteArray::fromStdString(html)); !why.isEmpty()) {
+        std::fprintf(err, "velmora: Cannot write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)), qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
+/// Output lost to a full disk or a closed pipe is a failure, not a report: the stream keeps
+/// its error, and buffered text fails only when it is flushed.
+int finish(int status, std::FILE *out, std::FILE *err)
+{
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        const int why = errno;
+        std::fprintf(err, "velmora: the report could not be written: %s\n", why ? std::strerror(why) : "write error");
+        status = 1;
+    }
+    if (err != out && (std::fflush(err) != 0 || std::ferror(err)))
+        status = 1;
+    return status;
+}
+
+/// A season: several guide logs, or the guide logs of folders, one row per night.
+int runSeason(const ReportOptions &options, std::FILE *out, std::FILE *err)
+{
+    std::FILE *about = options.json ? err : out;
+    std::vector<std::string> given{options.file};
+    given.insert(given.end(), options.moreFiles.begin(), options.moreFiles.end());
+    std::vector<std::string> files;
+    int status = 0;
+    for (const std::string &path : given) {
+        const QFileInfo info(QString::fromStdString(path));
+        if (!info.isDir()) {
+            files.push_back(path);
+            continue;
+        }
+        const QDir dir(info.filePath());
+        int taken = 0;
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
+            const QString file = dir.filePath(name);
+            if (opensAsGuideLog(file)) {
+                files.push_back(file.toStdString());
+                ++taken;
+            }
+        }
+        std::fprintf(about, "%s: %d guide %s\n", path.c_str(), taken, taken == 1 ? "log" : "logs");
+    }
+
+    SectionScale scale;
+    if (options.arcsecPerPixel)
+        scale = {SectionScale::Mode::Fixed, *options.arcsecPerPixel};
+    else if (options.arcsec)
+        scale.mode = SectionScale::Mode::SectionsOwn;
+    SectionReader reader(options.axes, scale);
+    int read = 0;
+    for (const std::string &file : files) {
+        if (!opensAsGuideLog(QString::fromStdString(file))) {
+            std::fprintf(err, "velmora: %s is not a PHD2 guide log: left out\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        if (const std::string problem = streamFile(reader, file); !problem.empty()) {
+            std::fprintf(err, "velmora: %s\n", problem.c_str());
+            status = 1;
+            continue;
+        }
+        ++read;
+    }
+    if (read == 0) {
+        std::fprintf(err, "velmora: no guide log to report on\n");
+        return finish(1, out, err);
+    }
+    const std::vector<NightFigures> nights = reader.takeNights();
+    const FigureNames names = FigureNames::of(options.axes, scale.arcseconds());
+    for (const std::string &note : reader.notes())
+        std::fprintf(about, "Note: %s\n", note.c_str());
+    if (!options.json)
+        std::fputs("\n", out);
+    std::fputs((options.json ? seasonJson(nights, names) : seasonText(nights, names)).c_str(), out);
+
+    if (!options.outDir.empty()) {
+        const QDir dir(QString::fromStdString(options.outDir));
+        if (!QDir().mkpath(dir.path())) {
+            std::fprintf(err, "velmora: Cannot create the folder %s\n", options.outDir.c_str());
+            return finish(1, out, err);
+        }
+        PageSource source;
+        source.night = options.night;
+        source.lines.push_back(std::to_string(read) + (read == 1 ? " guide log, " : " guide logs, ")
+                               + std::to_string(nights.size()) + (nights.size() == 1 ? " night" : " nights"));
+        bool written = writePage(dir, QStringLiteral("report.html"), seasonPageHtml(nights, names, source, true), err);
+        for (const NightFigures &night : nights) {
+            PageSource nightSource;
+            nightSource.night = options.night;
+            nightSource.backLink = "report.html";
+            for (const std::string &file : night.files)
+                nightSource.lines.push_back(file);
+            written = writePage(dir, QString::fromStdString(nightPageName(night.date)),
+                                nightsPageHtml({night}, names, nightSource), err)
+                      && written;
+        }
+        if (written)
+            std::fprintf(about, "\nWrote %s and a page for each night beside it\n",
+                         qPrintable(QDir::toNativeSeparators(dir.filePath("report.html"))));
+        else
+            status = 1;
+    }
+    return finish(status, out, err);
+}
+
 } // namespace
 
 int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
 {
+    if (!options.moreFiles.empty() || QFileInfo(QString::fromStdString(options.file)).isDir())
+        return runSeason(options, out, err);
+
     auto read = readRecording(options.file, options.axes);
     if (const std::string *error = std::get_if<std::string>(&read)) {
         std::fprintf(err, "velmora: %s\n", error->c_str());
@@ -43,12 +189,28 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
         scale = recording.pixelScale;
     }
 
+    // A guide log's sections and nights, streamed through the section reader.
+    const FigureNames names = FigureNames::of(options.axes, scale.has_value());
+    std::vector<NightFigures> nights;
+    std::vector<std::string> sectionNotes;
+    const bool guideLog = recording.format == Recording::Format::GuideLog;
+    if (guideLog) {
+        SectionReader reader(options.axes, scale ? SectionScale{SectionScale::Mode::Fixed, *scale} : SectionScale{});
+        if (const std::string problem = streamFile(reader, options.file); !problem.empty()) {
+            std::fprintf(err, "velmora: %s\n", problem.c_str());
+            return 1;
+        }
+        nights = reader.takeNights();
+    }
+
     std::unique_ptr<ReportPictures> pictures;
-    if (!options.outDir.empty())
+    if (!options.outDir.empty()) {
         pictures = std::make_unique<ReportPictures>(int(recording.samples.size()),
                                                     maxAbs(recording, &RecordedSample::x, scale.value_or(1)),
                                                     maxAbs(recording, &RecordedSample::y, scale.value_or(1)),
                                                     scale.has_value());
+        pictures->nameAxes(names.a, names.b);
+    }
     TableDone draw;
     if (pictures)
         draw = [&pictures](const SampleTable &table, int rows, int first) { pictures->drawTable(table, rows, first); };
@@ -65,8 +227,17 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
         std::fprintf(about, "Pixel scale: %g arcseconds per pixel\n", *scale);
     if (!options.json)
         std::fputs("\n", out);
-    const std::string text = options.json ? reportJson(report) : reportText(report);
-    std::fputs(text.c_str(), out);
+    if (options.json) {
+        std::string json = reportJson(report);
+        json.erase(json.size() - 2); // its closing brace and line end: the sections follow
+        json += ", \"axes\": [\"" + names.a + "\", \"" + names.b + "\"], \"alert_levels\": {\"rms\": "
+                + plainNumberText(names.levels.rms) + ", \"step\": " + plainNumberText(names.levels.step)
+                + "}, \"nights\": " + nightsJson(nights, names) + "}\n";
+        std::fputs(json.c_str(), out);
+    } else {
+        std::fputs(reportText(report, options.axes).c_str(), out);
+        std::fputs(nightsText(nights, names).c_str(), out);
+    }
 
     int status = 0;
     if (pictures) {
@@ -75,22 +246,21 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
             const QDir dir(QString::fromStdString(options.outDir));
             std::fprintf(about, "\nWrote %s and %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("x.png"))),
                          qPrintable(QDir::toNativeSeparators(dir.filePath("y.png"))));
+            if (guideLog) {
+                PageSource source;
+                source.night = options.night;
+                source.lines = {options.file, recording.summary};
+                if (writePage(dir, QStringLiteral("report.html"), nightsPageHtml(nights, names, source), err))
+                    std::fprintf(about, "Wrote %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("report.html"))));
+                else
+                    status = 1;
+            }
         } else {
             std::fprintf(err, "velmora: %s\n", error.c_str());
             status = 1;
         }
     }
-    // Output lost to a full disk or a closed pipe is a failure, not a report: the stream keeps
-    // its error, and buffered text fails only when it is flushed.
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        const int why = errno;
-        std::fprintf(err, "velmora: the report could not be written: %s\n",
-                     why ? std::strerror(why) : "write error");
-        status = 1;
-    }
-    if (err != out && (std::fflush(err) != 0 || std::ferror(err)))
-        status = 1;
-    return status;
+    return finish(status, out, err);
 }
 
 } // namespace velmora

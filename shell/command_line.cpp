@@ -152,6 +152,9 @@ QString readReport(const Given &given, CommandLine &result)
         return QStringLiteral("--report reads a file: --link and --seed do not apply.");
     ReportOptions request;
     request.file = given.value("report").toStdString();
+    // More guide logs or folders after the first make a season.
+    for (const QString &more : given.parser.positionalArguments())
+        request.moreFiles.push_back(more.toStdString());
     request.json = given.has("json");
     request.outDir = given.value("out").toStdString();
     if (given.has("out") && request.outDir.empty())
@@ -260,9 +263,13 @@ constexpr OptionSpec Options[] = {
      "next start)"},
     {"report", nullptr, "FILE",
      "print the whole-recording numbers of a PHD2 guide log or a tracking data file and exit (no window, "
-     "no display needed)"},
+     "no display needed); a guide log's nights and guiding sections follow. More guide logs or folders of "
+     "them after FILE (or FILE a folder) make a season: one row per night"},
     {"json", nullptr, nullptr, "with --report: print them as one JSON object"},
-    {"out", nullptr, "DIR", "with --report: also write DIR/x.png and DIR/y.png, the two graphs of the whole recording"},
+    {"out", nullptr, "DIR",
+     "with --report: also write DIR/x.png and DIR/y.png, the two graphs of the whole recording, and "
+     "DIR/report.html, one page with every figure and the pictures against time (a season: a page per night "
+     "too; --night opens them in night vision)"},
     {"arcsec-per-pixel", nullptr, "N", "with --report: numbers in arcseconds at N arcseconds per pixel"},
     {"arcsec", nullptr, nullptr, "with --report: numbers in arcseconds at the guide log's own pixel scale"},
     {"help", "h", nullptr, "show this help and exit"},
@@ -359,6 +366,7 @@ QString reportTakesLinkOptions(const Given &, CommandLine &result)
     if (result.report) {
         result.report->axes = result.link.axes;
         result.report->guideCycleSeconds = result.link.guideCycleSeconds;
+        result.report->night = result.night;
     }
     return {};
 }
@@ -427,7 +435,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.showHelp = true;
     else if (given.has("version"))
         result.showVersion = true;
-    else if (!parser.positionalArguments().isEmpty())
+    else if (!parser.positionalArguments().isEmpty() && !given.has("report"))
         result.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
     for (const Step step : Steps) {
         if (!result.error.isEmpty() || result.showHelp || result.showVersion)
