@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop_notifier.h"
+#include "fakes.h"
 #include "services_qt.h"
 
 #include <QApplication>
@@ -53,14 +54,6 @@ public:
     void play(const std::string &path) override { played << QString::fromStdString(path); }
 };
 
-/// Moving `now` moves the steady clock with it.
-class FakeClock : public Clock {
-public:
-    float now = 1000;
-    float seconds() override { return now; }
-    double steadySeconds() override { return now; }
-};
-
 /// Records desktop notifications: "show SUMMARY: BODY", "withdraw".
 class FakeNotifier : public DesktopNotifier {
 public:
@@ -85,7 +78,7 @@ struct FakeServices {
     FakeMessageBox messageBox;
     FakeSaveDialog saveDialog;
     FakeSoundPlayer sound;
-    FakeClock clock;
+    ManualClock clock;
     QTemporaryDir folder;
     Services services{messageBox, saveDialog, sound, clock, besideProgram(folder.path())};
 };

@@ -1,6 +1,7 @@
 #include "graph_canvas.h"
 #include "graph_figure.h"
 #include "night_graph.h"
+#include "pictures.h"
 #include "thick_line.h"
 
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include <limits>
 
 using namespace velmora;
+using velmora::test::pixelsOf;
 
 namespace {
 
@@ -28,15 +30,6 @@ QList<int> painted(const QImage &image, int column, QRgb colour)
         if (image.pixel(column, y) == colour)
             rows << y;
     return rows;
-}
-
-int count(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
 }
 
 /// A canvas on white with black text.
@@ -67,7 +60,7 @@ private slots:
         drawThickLine(vertical, QPointF(10, 2), QPointF(10, 17), Red);
         for (int y = 2; y <= 17; ++y)
             QCOMPARE(vertical.pixel(9, y) == Red && vertical.pixel(10, y) == Red && vertical.pixel(11, y) == Red, true);
-        QCOMPARE(count(vertical, Red), (16 + 2) * 3);
+        QCOMPARE(pixelsOf(vertical, Red), (16 + 2) * 3);
 
         // At 45 degrees a line 3 pixels wide across covers 3 x sqrt(2), about 4.2, per row.
         QImage diagonal = blank(40, 40);
@@ -89,7 +82,7 @@ private slots:
         QImage untouched = blank(50, 50);
         QVERIFY(drawThickLine(untouched, QPointF(100, 100), QPointF(200, 300), Red).isEmpty());
         QVERIFY(drawThickLine(untouched, QPointF(inf, 1), QPointF(2, 2), Red).isEmpty());
-        QCOMPARE(count(untouched, Red), 0);
+        QCOMPARE(pixelsOf(untouched, Red), 0);
     }
 
     void userScaleMapsOntoTheWholePictureWithOrdinatesGrowingUpwards()
@@ -127,7 +120,7 @@ private slots:
 
         c.clear();
         QVERIFY(c.ops().empty());
-        QCOMPARE(count(c.image(), Red), 0);
+        QCOMPARE(pixelsOf(c.image(), Red), 0);
     }
 
     /// A copy of the picture handed out (a window's grab, a test's snapshot) keeps what it

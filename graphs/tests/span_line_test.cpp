@@ -4,6 +4,7 @@
 #include "graph_canvas.h"
 #include "graph_figure.h"
 #include "night_graph.h"
+#include "pictures.h"
 #include "pixel_transform.h"
 #include "span_line_drawer.h"
 #include "thick_line.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::test::firstDifference;
 
 namespace {
 
@@ -90,16 +92,6 @@ Drawn fast(QSize size, const std::vector<Segment> &segments)
         drawer.line(s.from, s.to, s.colour);
     d.changed = drawer.flush();
     return d;
-}
-
-/// Where two pictures first differ, for the failure message.
-QString firstDifference(const QImage &a, const QImage &b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QString("(%1, %2): %3 instead of %4").arg(x).arg(y).arg(a.pixel(x, y), 0, 16).arg(b.pixel(x, y), 0, 16);
-    return {};
 }
 
 /// A canvas that keeps no operations, so a redraw may stop at the right edge as it does in

@@ -5,6 +5,7 @@
 #include "live_page.h"
 #include "startup_prompt.h"
 #include "modal_helper.h"
+#include "pictures.h"
 #include "simulated_guider.h"
 #include "test_fakes.h"
 #include "velmora_app.h"
@@ -22,6 +23,9 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
+
+/// A browser's anti-aliasing and colour handling move edge pixels by a few steps.
+const int BrowserTolerance = 12;
 
 /// Runs headless chromium on `url` with `mode` (--dump-dom, --screenshot=...) while this
 /// program's event loop keeps serving. The standard output, or empty on failure.
@@ -73,20 +77,6 @@ QString attribute(const QString &dom, const QString &id, const QString &name)
     const QRegularExpression value("\\b" + name + "=\"([^\"]*)\"");
     const QRegularExpressionMatch m = value.match(element.match(dom).captured(0));
     return m.hasMatch() ? m.captured(1) : QString();
-}
-
-/// Pixels of a colour (within a little anti-aliasing) in an image.
-int pixelsOf(const QImage &image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(colour)) <= 12 && std::abs(qGreen(p) - qGreen(colour)) <= 12
-                && std::abs(qBlue(p) - qBlue(colour)) <= 12)
-                ++count;
-        }
-    return count;
 }
 
 } // namespace
@@ -158,9 +148,9 @@ private slots:
         QImage image(shot);
         QVERIFY2(!image.isNull(), "no screenshot");
         const Rgb first = sequenceColour(1), second = sequenceColour(2);
-        QVERIFY(pixelsOf(image, qRgb(first.r, first.g, first.b)) > 200);
-        QVERIFY(pixelsOf(image, qRgb(second.r, second.g, second.b)) > 200);
-        QVERIFY(pixelsOf(image, qRgb(255, 0, 128)) > 4);
+        QVERIFY(pixelsOf(image, qRgb(first.r, first.g, first.b), BrowserTolerance) > 200);
+        QVERIFY(pixelsOf(image, qRgb(second.r, second.g, second.b), BrowserTolerance) > 200);
+        QVERIFY(pixelsOf(image, qRgb(255, 0, 128), BrowserTolerance) > 4);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "startup_prompt.h"
 #include "modal_helper.h"
 #include "night_palette.h"
+#include "pictures.h"
 #include "recovery_prompt.h"
 #include "remembered_state.h"
 #include "save_prompt.h"
@@ -98,16 +99,6 @@ void verifyNight(QWidget *window, const char *name)
     if (!faults.isEmpty() && qEnvironmentVariableIsSet("VELMORA_NIGHT_DUMP"))
         picture.save(QDir(qEnvironmentVariable("VELMORA_NIGHT_DUMP")).filePath(QString(name) + ".png"));
     QVERIFY2(faults.isEmpty(), qPrintable(QString(name) + ": " + faults));
-}
-
-/// How many pixels of a picture have exactly this colour.
-int pixelsOf(const QImage &image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
 }
 
 /// The status line stands out as a warning at night: mostly the warning's red behind its text.
