@@ -47,7 +47,8 @@ except Exception: print("{}")' "http://127.0.0.1:$port/live.json"
 readout() { python3 -c 'import json,sys; print(json.loads(sys.stdin.read() or "{}").get("readouts", {}).get(sys.argv[1], ""))' "$1"; }
 
 # A home of its own: the settings and journal of the person running the check stay untouched.
-env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+# The windows are driven on the display, so a platform chosen for offscreen tests is dropped.
+env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   "$@" --serve "127.0.0.1:$port" >"$work/program.log" 2>&1 &
 app=$!
 

@@ -19,7 +19,7 @@ trap cleanup EXIT
 source "$(dirname "$(realpath "$0")")/x11-windows.sh"
 start_virtual_display "$home" || exit 1
 
-env -u XDG_CONFIG_HOME HOME="$home" "$program" --link sim --guide-cycle 0.5 &
+env -u XDG_CONFIG_HOME -u QT_QPA_PLATFORM HOME="$home" "$program" --link sim --guide-cycle 0.5 &
 app=$!
 
 prompt=$(window "Run MaxIm")
