@@ -4,6 +4,7 @@
 #include "twips.h"
 #include "window_geometry.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWindowStateChangeEvent>
@@ -40,12 +41,50 @@ GraphWindow::GraphWindow(GraphWindows &windows, Graph graph)
     const int top = graph == Graph::X ? 840 : 4848;
     move(twipsToPixels(168), twipsToPixels(top));
     resize(twipsToPixels(11880), twipsToPixels(3600));
-    m_canvas.resize(size());
+    m_canvas.resize(drawingSize());
+    m_alarmBand = new QLabel(this);
+    m_alarmBand->setObjectName("alarm_band");
+    m_alarmBand->setTextFormat(Qt::PlainText);
+    m_alarmBand->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_alarmBand->hide();
     if (m_program.nightVision.isOn()) {
         setCanvasColours(m_canvas, true);
         m_canvas.clear();
     }
     connect(&m_program.nightVision, &NightVision::switched, this, &GraphWindow::redrawInColours);
+    connect(&m_program.nightVision, &NightVision::switched, this, &GraphWindow::styleBand);
+}
+
+QSize GraphWindow::drawingSize() const { return QSize(width(), std::max(1, height() - m_band)); }
+
+QString GraphWindow::alarmText() const { return m_band ? m_alarmBand->text() : QString(); }
+
+void GraphWindow::styleBand()
+{
+    // The main window's status line wears the same during the alarm.
+    m_alarmBand->setStyleSheet(m_program.nightVision.isOn()
+                                   ? nightWarningStyleSheet()
+                                   : QStringLiteral("QLabel { color: white; background: #b00000; font-weight: bold; "
+                                                    "padding: 0px 4px; }"));
+}
+
+void GraphWindow::showAlarm(const QString &text)
+{
+    if (text == alarmText())
+        return;
+    const int band = text.isEmpty() ? 0 : QFontMetrics(m_alarmBand->font()).height() + 6;
+    m_alarmBand->setText(text);
+    m_alarmBand->setToolTip(text);
+    m_alarmBand->setAccessibleName(text);
+    styleBand();
+    m_alarmBand->setGeometry(0, 0, width(), band);
+    m_alarmBand->setVisible(band > 0);
+    if (band == m_band)
+        return;
+    // The graph keeps its whole scale in the room left: drawn afresh from the samples it showed.
+    m_band = band;
+    redrawInColours(m_program.nightVision.isOn());
+    update();
 }
 
 GraphScale &GraphWindow::settings() { return m_graph == Graph::X ? m_program.graphs.x : m_program.graphs.y; }
@@ -55,7 +94,7 @@ WindowMemory &GraphWindow::memory() { return m_graph == Graph::X ? m_program.gra
 GraphCanvas &GraphWindow::surface()
 {
     // A hidden window learns of a new size only when shown; draw at the size it has now.
-    m_canvas.resize(size());
+    m_canvas.resize(drawingSize());
     return m_canvas;
 }
 
@@ -63,7 +102,7 @@ void GraphWindow::showDrawn()
 {
     const QRect dirty = m_canvas.takeDirty();
     if (!dirty.isEmpty())
-        update(dirty);
+        update(dirty.translated(0, m_band));
 }
 
 void GraphWindow::setUp()
@@ -160,13 +199,17 @@ void GraphWindow::applyRememberedSize() { velmora::applyRememberedSize(*this, me
 void GraphWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_canvas.image(), event->rect());
+    // The canvas stands below the alarm's band, when there is one.
+    const QRect source = event->rect().translated(0, -m_band).intersected(m_canvas.image().rect());
+    if (!source.isEmpty())
+        painter.drawImage(source.translated(0, m_band), m_canvas.image(), source);
 }
 
 void GraphWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_canvas.resize(size());
+    m_alarmBand->setGeometry(0, 0, width(), m_band);
+    m_canvas.resize(drawingSize());
     if (m_shownOnce && !m_inSetUp && isVisible())
         redrawAll();
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class QLabel;
+
 namespace velmora {
 
 /// An error graph window: the X or Y guider error against the measurement number, on a
@@ -26,6 +28,14 @@ public:
     void redrawAll();
     /// Opens the graph's scale dialog.
     void openScaleDialog();
+
+    /// The no-measurement alarm's words in a band across the window's top, above the graph,
+    /// which then draws in the room below; empty: no band, the graph fills the window again.
+    void showAlarm(const QString &text);
+    /// The band's words; empty while there is no band.
+    QString alarmText() const;
+    /// The rows at the top that the band takes; 0 without one.
+    int bandHeight() const { return m_band; }
 
     /// One curve segment, as the tick draws it.
     void drawSegment(float x1, float y1, float x2, float y2, Rgb colour);
@@ -60,8 +70,10 @@ protected:
 private:
     GraphScale &settings();
     WindowMemory &memory();
-    /// The canvas at the window's size.
+    /// The canvas at the window's size, less the alarm's band.
     GraphCanvas &surface();
+    QSize drawingSize() const;
+    void styleBand();
     /// Shows what was drawn since the last call.
     void showDrawn();
 
@@ -74,6 +86,8 @@ private:
     int m_rowsShown = 0;       ///< the rows of the sample table the curve reaches
     bool m_shownOnce = false;
     bool m_inSetUp = false;    ///< the set-up's own size change does not start another redraw
+    QLabel *m_alarmBand = nullptr;
+    int m_band = 0;            ///< the band's height while it shows
 };
 
 /// The graph window of `graph`, created hidden with its set-up when it does not exist.

@@ -10,7 +10,11 @@ GraphWindows::GraphWindows(Program &program, SetupWindows &setup) : program(prog
     for (Graph which : {Graph::X, Graph::Y}) {
         graph(which).setFactory([this, which] {
             auto *window = new GraphWindow(*this, which);
+            // Where the person left it; this run's own memory (set-up) comes after.
+            if (places)
+                places->place(*window, which == Graph::X ? QStringLiteral("xGraph") : QStringLiteral("yGraph"));
             window->setUp();
+            window->showAlarm(alarmText);
             return window;
         });
         scaleDialog(which).setFactory([this, which] {
@@ -69,5 +73,14 @@ void drawGraphMinuteTick(GraphWindows &windows, Graph graph, float abscissa)
 }
 
 void showGraphRms(GraphWindows &windows, Graph graph, double rms) { graphWindow(windows, graph)->showRms(rms); }
+
+void showGraphAlarm(GraphWindows &windows, const QString &text)
+{
+    windows.alarmText = text;
+    // A window that does not exist takes it when it is made: none is made for it.
+    for (Graph graph : {Graph::X, Graph::Y})
+        if (GraphWindow *window = windows.graph(graph).peek())
+            window->showAlarm(text);
+}
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "setup_dialog_api.h"
 #include "tracking_view.h"
 #include "window_holder.h"
+#include "window_places.h"
 
 namespace velmora {
 
@@ -21,6 +22,11 @@ struct GraphWindows {
     SetupWindows &setup; ///< the scale dialogs' units follow the Setup dialog's pixel scaling
     WindowHolder<GraphWindow> xGraph, yGraph;
     WindowHolder<ScaleDialog> xScaleDialog, yScaleDialog;
+    /// The no-measurement alarm's words while it lasts, shown by every graph window (one made
+    /// during the alarm too); empty otherwise.
+    QString alarmText;
+    /// Where the person left the graphs; none: the graphs keep their own places.
+    WindowPlaces *places = nullptr;
 
     WindowHolder<GraphWindow> &graph(Graph which) { return which == Graph::X ? xGraph : yGraph; }
     WindowHolder<ScaleDialog> &scaleDialog(Graph which) { return which == Graph::X ? xScaleDialog : yScaleDialog; }
@@ -55,5 +61,8 @@ void rememberGraphsAfterRecording(GraphWindows &windows);
 void drawGraphSegment(GraphWindows &windows, Graph graph, float x1, float y1, float x2, float y2, Rgb colour);
 void drawGraphMinuteTick(GraphWindows &windows, Graph graph, float abscissa);
 void showGraphRms(GraphWindows &windows, Graph graph, double rms);
+/// The no-measurement alarm in the graph windows that exist (and in those made later while it
+/// lasts); empty: it ended.
+void showGraphAlarm(GraphWindows &windows, const QString &text);
 
 } // namespace velmora

@@ -12,6 +12,36 @@
 
 namespace velmora {
 
+const std::vector<LinkChoice> &availableLinks()
+{
+    using Kind = LinkOptions::Kind;
+    static const std::vector<LinkChoice> links{
+#ifdef _WIN32
+        {Kind::Maxim, "maxim", "MaxIm (its automation object)", "MaxIm"},
+#endif
+        {Kind::Simulator, "sim", "The simulated guider", "MaxIm"},
+        {Kind::Phd2, "phd2", "PHD2 (its event server)", "PHD2"},
+        {Kind::Replay, "replay", "A replay of a recording or a PHD2 guide log", "MaxIm"},
+    };
+    return links;
+}
+
+const LinkChoice &linkChoice(LinkOptions::Kind kind)
+{
+    for (const LinkChoice &choice : availableLinks())
+        if (choice.kind == kind)
+            return choice;
+    return linkChoice(LinkOptions::DefaultKind);
+}
+
+const LinkChoice *linkChoiceByKey(std::string_view key)
+{
+    for (const LinkChoice &choice : availableLinks())
+        if (key == choice.key)
+            return &choice;
+    return nullptr;
+}
+
 std::function<double()> steadySeconds()
 {
     auto timer = std::make_shared<QElapsedTimer>();

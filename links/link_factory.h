@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -31,6 +33,23 @@ struct LinkOptions {
     double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long into the first recording...
     double dropoutSeconds = 0;      ///< ...and lasts this long; none when 0
 };
+
+/// One guider a person can choose, as the Guider dialog and the remembered choice name it.
+struct LinkChoice {
+    LinkOptions::Kind kind;
+    const char *key;        ///< kept in the preferences: "sim", "phd2", "replay", "maxim"
+    const char *title;      ///< the dialog's words
+    /// The program the start-up prompt asks to be running. The stand-ins (the simulator, a
+    /// replay) keep the automation object's own prompt.
+    const char *promptName;
+};
+
+/// The guiders this build can reach, in the order the Guider dialog lists them.
+const std::vector<LinkChoice> &availableLinks();
+/// The entry of `kind`; the default's when this build cannot make it.
+const LinkChoice &linkChoice(LinkOptions::Kind kind);
+/// The entry whose key is `key`; null when none is (a preference from another build).
+const LinkChoice *linkChoiceByKey(std::string_view key);
 
 /// A steady time source in seconds, counting from its creation.
 std::function<double()> steadySeconds();

@@ -210,6 +210,7 @@ QLineEdit, QAbstractSpinBox, QPlainTextEdit, QTextEdit {
 QLineEdit:focus { border-color: EMPHASIS; }
 QLineEdit:read-only { background-color: ALTBASE; }
 QLineEdit:disabled { color: DISABLED; }
+QLineEdit[stale="true"] { color: DISABLED; border-style: dashed; }
 QPushButton, QToolButton {
   background-color: BUTTON; color: TEXT; border: 1px solid BORDER; border-radius: 3px; padding: 0px 2px; }
 QPushButton:default { border: 2px solid BORDER; }

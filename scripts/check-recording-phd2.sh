@@ -3,7 +3,7 @@
 # rows of EXPECTED-FILE as guide steps once recording has started; the saved file must be
 # EXPECTED-FILE byte for byte.
 # Usage: scripts/check-recording-phd2.sh EXPECTED-FILE LAST-X LAST-Y PROGRAM [ARGUMENTS...]
-#   (the program is given --link phd2:127.0.0.1:PORT after ARGUMENTS)
+#   (the program is given --link phd2:127.0.0.1:PORT after ARGUMENTS; its prompt names PHD2)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 expected=$(realpath "$1")
@@ -19,4 +19,4 @@ python3 "$here/scripted-phd2.py" "$work/port" "$expected" "$work/go" &
 server=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || { echo "FAIL: the scripted PHD2 did not start" >&2; exit 1; }
-VELMORA_START_FILE="$work/go" "$here/check-recording.sh" "$@" --link "phd2:127.0.0.1:$(cat "$work/port")"
+VELMORA_PROMPT="Run PHD2" VELMORA_START_FILE="$work/go" "$here/check-recording.sh" "$@" --link "phd2:127.0.0.1:$(cat "$work/port")"

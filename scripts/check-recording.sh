@@ -7,7 +7,8 @@
 # Usage: scripts/check-recording.sh EXPECTED-FILE LAST-X LAST-Y PROGRAM [ARGUMENTS...]
 #   LAST-X, LAST-Y: the X and Y readouts' texts after the last measurement.
 # VELMORA_START_FILE, when set, is made once Start Recording is pressed (a scripted guider
-# starts sending then). PROGRAM runs under Wine when it is wine64 (or a script whose name starts with "wine"): the
+# starts sending then). VELMORA_PROMPT is the start-up prompt's caption ("Run MaxIm" unless set;
+# "Run PHD2" when PHD2 is the guider). PROGRAM runs under Wine when it is wine64 (or a script whose name starts with "wine"): the
 # file dialog is then given the Windows form of the path. Uses $DISPLAY when set (a window
 # manager must run there), otherwise a virtual display of its own.
 set -euo pipefail
@@ -69,9 +70,10 @@ press_return_until() {
   return 1
 }
 
-window "Run MaxIm" >/dev/null || fail "no start-up prompt"
+prompt_title=${VELMORA_PROMPT:-Run MaxIm}
+window "$prompt_title" >/dev/null || fail "no start-up prompt '$prompt_title'"
 sleep 0.5
-press_return_until "Run MaxIm" "Velmora - Version" || fail "Continue brought no main window"
+press_return_until "$prompt_title" "Velmora - Version" || fail "Continue brought no main window"
 main=$(window "Velmora - Version")
 sleep 1
 click "$main" 108 300                          # Start Recording

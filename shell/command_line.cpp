@@ -250,8 +250,8 @@ constexpr OptionSpec Options[] = {
      "the live page asks for this token (in its address or a cookie; at most 256 characters). Served beyond "
      "this computer without one, a token is made for the run; an empty one leaves the page open to anyone"},
     {"axes", nullptr, "AXES",
-     "a PHD2 guide log's columns for X and Y: camera (dx, dy; the default) or radec (RARawDistance, "
-     "DECRawDistance)"},
+     "a PHD2 guide log's columns for X and Y: xy (dx, dy; the default; also called camera) or radec "
+     "(RARawDistance, DECRawDistance)"},
     {"no-data-alarm", nullptr, "SECONDS",
      "during a recording with alerts enabled, raise the alarm when no guider measurement came for longer "
      "than this; 0 turns it off (default: 30; never less than three guide cycles)"},
@@ -288,16 +288,19 @@ QString readNight(const Given &given, CommandLine &result)
 
 QString readLink(const Given &given, CommandLine &result)
 {
-    return given.has("link") ? parseLink(given.value("link"), result.link) : QString();
+    result.linkGiven = given.has("link");
+    return result.linkGiven ? parseLink(given.value("link"), result.link) : QString();
 }
 
 QString readAxes(const Given &given, CommandLine &result)
 {
-    if (!given.has("axes"))
+    result.axesGiven = given.has("axes");
+    if (!result.axesGiven)
         return {};
+    // "camera" is the older name of xy.
     const QString value = given.value("axes").toLower();
-    if (value != QLatin1String("camera") && value != QLatin1String("radec"))
-        return QStringLiteral("Bad axes '%1': choose camera or radec.").arg(given.value("axes"));
+    if (value != QLatin1String("xy") && value != QLatin1String("camera") && value != QLatin1String("radec"))
+        return QStringLiteral("Bad axes '%1': choose xy or radec.").arg(given.value("axes"));
     if (!result.report && result.link.kind != LinkOptions::Kind::Replay)
         return QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE.");
     result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
@@ -380,6 +383,17 @@ QString readDropout(const Given &given, CommandLine &result)
     return parseDropout(given.value("sim-dropout"), result.link);
 }
 
+/// The guide cycle the alarm takes: the simulator's and a paced replay's; PHD2 and a guide log
+/// keep their own pace, which the alarm learns from the measurements.
+void alarmTakesGuideCycle(CommandLine &result)
+{
+    const LinkOptions::Kind kind = result.link.kind;
+    if (kind == LinkOptions::Kind::Simulator || (kind == LinkOptions::Kind::Replay && result.link.guideCycleGiven))
+        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
+    else
+        result.noDataAlarm.guideCycleSeconds = 0;
+}
+
 QString readNoDataAlarm(const Given &given, CommandLine &result)
 {
     if (given.has("no-data-alarm")) {
@@ -390,10 +404,7 @@ QString readNoDataAlarm(const Given &given, CommandLine &result)
                 .arg(MaxWatchSeconds);
         result.noDataAlarm.thresholdSeconds = *seconds;
     }
-    // PHD2 and a guide log keep their own pace; the alarm learns it from the measurements.
-    const LinkOptions::Kind kind = result.link.kind;
-    if (kind == LinkOptions::Kind::Simulator || (kind == LinkOptions::Kind::Replay && result.link.guideCycleGiven))
-        result.noDataAlarm.guideCycleSeconds = result.link.guideCycleSeconds;
+    alarmTakesGuideCycle(result);
     return {};
 }
 
@@ -413,6 +424,20 @@ QString helpText(const QCommandLineParser &parser)
 }
 
 } // namespace
+
+void takeRememberedLink(CommandLine &commandLine, const LinkOptions &remembered)
+{
+    if (commandLine.linkGiven)
+        return;
+    LinkOptions &link = commandLine.link;
+    link.kind = remembered.kind;
+    link.host = remembered.host;
+    link.port = remembered.port;
+    link.replayFile = remembered.replayFile;
+    if (!commandLine.axesGiven)
+        link.axes = remembered.axes;
+    alarmTakesGuideCycle(commandLine);
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {

@@ -18,6 +18,8 @@ constexpr double DefaultNoDataAlarmSeconds = 30;
 /// What the command line asks for.
 struct CommandLine {
     LinkOptions link;   ///< the guider link and its options
+    bool linkGiven = false; ///< --link was given: the remembered guider is not used this run
+    bool axesGiven = false; ///< --axes was given: the remembered axes are not used this run
     /// The no-measurement alarm: its threshold, and the guide cycle of the simulator or the replay.
     NoDataAlarmSettings noDataAlarm{DefaultNoDataAlarmSeconds, 0, 30};
     ServeOptions serve; ///< the live page: whether, where, and its token
@@ -32,5 +34,10 @@ struct CommandLine {
 /// Parses the program's arguments, the program's name first, as main() receives them. Qt's
 /// own options (-platform, -style, -reverse, ...) are passed over: QApplication reads them.
 CommandLine parseCommandLine(const QStringList &arguments);
+
+/// The guider remembered from the Guider dialog, for a run whose command line gave no --link:
+/// its kind, address and file (and its axes unless --axes was given); the no-measurement
+/// alarm then learns the pace of a guider that keeps its own.
+void takeRememberedLink(CommandLine &commandLine, const LinkOptions &remembered);
 
 } // namespace velmora

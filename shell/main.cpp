@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "desktop_notifier.h"
+#include "guider_preferences.h"
 #include "main_window.h"
 #include "link_factory.h"
 #include "live_page.h"
@@ -63,16 +64,32 @@ int main(int argc, char *argv[])
     velmora::QtClock clock;
     velmora::Services services{messageBox, saveDialog, sound, clock, velmora::currentProgramFolders()};
 
-    const std::unique_ptr<velmora::DesktopNotifier> notifier = velmora::makeDesktopNotifier();
-    velmora::VelmoraApp velmora(services, velmora::makeLink(commandLine.link), {commandLine.noDataAlarm, notifier.get()});
-    // Night vision as it was left, beside the settings file; --night switches it on.
+    // Velmora's own preferences (night vision, the chosen guider), beside the settings file.
     QString rememberedProblem;
     const std::unique_ptr<QSettings> remembered =
         velmora::openRememberedState(velmora::programPath(services.folders.settings, "velmora.conf"), rememberedProblem);
-    if (remembered)
-        velmora.program().nightVision.rememberIn(remembered.get());
-    else
+    if (!remembered)
         std::fprintf(stderr, "velmora: %s\n", qPrintable(rememberedProblem));
+    // The guider chosen in the Guider dialog, unless --link chose one for this run.
+    velmora::CommandLine run = commandLine;
+    if (remembered) {
+        const velmora::RememberedGuider guider = velmora::readRememberedGuider(*remembered);
+        if (!guider.problem.isEmpty())
+            std::fprintf(stderr, "velmora: %s\n", qPrintable(guider.problem));
+        if (guider.present)
+            velmora::takeRememberedLink(run, guider.link);
+    }
+
+    const std::unique_ptr<velmora::DesktopNotifier> notifier = velmora::makeDesktopNotifier();
+    velmora::VelmoraApp velmora(services, velmora::makeLink(run.link), {run.noDataAlarm, notifier.get()});
+    velmora::GuiderSetup &guider = velmora.windows().guider;
+    guider.run = run.link;
+    guider.runFromCommandLine = run.linkGiven;
+    guider.preferences = remembered.get();
+    if (remembered) {
+        velmora.program().nightVision.rememberIn(remembered.get());
+        velmora.windows().places.rememberIn(remembered.get());
+    }
     if (commandLine.night)
         velmora.program().nightVision.setOn(true);
     // The live page listens only when asked; failing to listen leaves the program running.

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "graph_windows.h"
+#include "guider_dialog.h"
 #include "startup_prompt.h"
 #include "night_vision.h"
 #include "recovery_prompt.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,6 +55,14 @@ MainWindow::~MainWindow()
 
 QLineEdit *MainWindow::addReadout(Box which, const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize)
 {
+    QLineEdit *box = makeReadout(name, caption, labelRect, boxRect, pointSize, which == Box::RmsAlert || which == Box::StepAlert);
+    m_boxes[size_t(which)] = box;
+    return box;
+}
+
+QLineEdit *MainWindow::makeReadout(const char *name, const char *caption, QRect labelRect, QRect boxRect, double pointSize,
+                                   bool statusCaption)
+{
     QWidget *client = centralWidget();
     auto *label = new QLabel(caption, client);
     // A caption reaching under its box ends where the box begins: the box covers that part
@@ -65,7 +75,7 @@ QLineEdit *MainWindow::addReadout(Box which, const char *name, const char *capti
     const QSize room(std::min(labelRect.width(), boxRect.left() > labelRect.left() ? boxRect.left() - labelRect.left()
                                                                                    : labelRect.width()),
                      labelRect.height());
-    label->setFont(fittedFont(sansSerif(which == Box::RmsAlert || which == Box::StepAlert ? 9.6 : pointSize, pointSize == 12),
+    label->setFont(fittedFont(sansSerif(statusCaption ? 9.6 : pointSize, pointSize == 12),
                               QString::fromLatin1(caption), room));
     auto *box = new QLineEdit(client);
     box->setObjectName(name);
@@ -73,7 +83,6 @@ QLineEdit *MainWindow::addReadout(Box which, const char *name, const char *capti
     box->setFont(sansSerif(pointSize, true));
     box->setAccessibleName(QString(caption).remove(':'));
     label->setBuddy(box);
-    m_boxes[size_t(which)] = box;
     return box;
 }
 
@@ -107,6 +116,9 @@ void MainWindow::buildControls()
     };
     for (const auto &r : readouts)
         addReadout(r.box, r.name, r.caption, r.label, r.field, 12);
+    // Both axes' rms together, below the column of rms, in room the window leaves free.
+    m_totalRms = makeReadout("avgtotal", "Total rms", twipsRect(5350, 2760, 1035, 375), twipsRect(6400, 2640, 900, 396), 12,
+                             false);
 
     // The status boxes stand below their labels, in navy.
     for (auto [box, name, caption, label, field] :
@@ -135,6 +147,9 @@ void MainWindow::buildControls()
 
     m_setup = menuBar()->addAction("Setup");
     connect(m_setup, &QAction::triggered, this, &MainWindow::openSetup);
+    m_guider = menuBar()->addAction("Guider");
+    m_guider->setObjectName("mnuGuider");
+    connect(m_guider, &QAction::triggered, this, &MainWindow::openGuider);
 
     // The guider link's state, below the controls so they never move; the live page's address
     // on a line of its own below it, so the status line keeps the window's whole width.
@@ -246,6 +261,8 @@ void MainWindow::rollOver()
 
 void MainWindow::openSetup() { openSetupDialog(m_windows.setup); }
 
+void MainWindow::openGuider() { openGuiderDialog(m_windows, this, recording()); }
+
 void MainWindow::exitProgram()
 {
     if (m_exiting)
@@ -338,6 +355,50 @@ void MainWindow::refreshLinkStatus()
                                                                          "font-weight: bold; padding: 0px 4px; }");
     if (m_linkStatus->styleSheet() != look)
         m_linkStatus->setStyleSheet(look);
+    // Seen from across the room: the graphs show it too, and the numbers that stopped
+    // changing look stale while keeping their texts.
+    showGraphAlarm(m_windows.graphs, alarm ? QString::fromStdString(engine.watchText()) : QString());
+    markReadoutsStale(alarm);
+}
+
+bool MainWindow::readoutsMarkedStale() const { return m_readoutsStale; }
+
+void MainWindow::markReadoutsStale(bool stale)
+{
+    if (stale == m_readoutsStale)
+        return;
+    m_readoutsStale = stale;
+    QList<QLineEdit *> measured{m_totalRms};
+    for (std::size_t k = 0; k < BoxCount; ++k) {
+        const Box which = Box(k);
+        // The temperature is read at every tick, and the alert boxes say what they say.
+        if (which != Box::Temperature && which != Box::RmsAlert && which != Box::StepAlert)
+            measured << m_boxes[k];
+    }
+    for (QLineEdit *readout : measured) {
+        // By day grey on a pale red; night vision's style sheet has its own rule for it. An
+        // empty palette gives the box back to the application's, day or night.
+        QPalette palette;
+        if (stale) {
+            palette = readout->palette();
+            palette.setColor(QPalette::Text, QColor(128, 128, 128));
+            palette.setColor(QPalette::Base, QColor(255, 228, 228));
+        }
+        readout->setPalette(palette);
+        readout->setProperty("stale", stale);
+        readout->setAccessibleDescription(stale ? QStringLiteral("stale: no new measurement") : QString());
+        readout->style()->unpolish(readout);
+        readout->style()->polish(readout);
+        readout->update();
+    }
+}
+
+void MainWindow::setTotalRms(const std::string &text)
+{
+    // As the other readouts: a text only when it changed, or when the person typed over it.
+    const QString shown = QString::fromStdString(text);
+    if (shown != m_totalRms->text() || m_totalRms->isModified())
+        m_totalRms->setText(shown);
 }
 
 void MainWindow::fitStatusArea()

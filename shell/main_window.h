@@ -34,6 +34,8 @@ public:
     void endRecording();
     void exitProgram();
     void openSetup();
+    /// The Guider command: which guider the next start reads (refused while recording).
+    void openGuider();
     void tick();
 
     /// The sample table is full: after this tick its samples are saved beside the journal and
@@ -47,6 +49,9 @@ public:
     void setPeriodMs(int periodMs) override { m_pollTimer.setInterval(periodMs); }
 
     QLineEdit *box(Box which) const { return m_boxes[size_t(which)]; }
+    /// Both axes' rms together, √(rmsX² + rmsY²), "#.####".
+    QLineEdit *totalRmsBox() const { return m_totalRms; }
+    void setTotalRms(const std::string &text);
     QPushButton *startButton() const { return m_start; }
     QPushButton *endButton() const { return m_end; }
     QPushButton *exitButton() const { return m_exit; }
@@ -57,6 +62,8 @@ public:
     QString statusLineText() const;
     /// True while the status line shows the no-measurement alarm.
     bool statusShowsAlarm() const;
+    /// True while the measurement readouts are marked as no longer changing (the alarm).
+    bool readoutsMarkedStale() const;
     /// The status line itself (it may show that text shortened).
     const StatusLabel *linkStatusLine() const { return m_linkStatus; }
     /// The live page's address (or why it is not there), at the right of the status line.
@@ -72,21 +79,26 @@ protected:
 private:
     void buildControls();
     QLineEdit *addReadout(Box which, const char *name, const char *caption, QRect label, QRect box, double pointSize);
+    QLineEdit *makeReadout(const char *name, const char *caption, QRect label, QRect box, double pointSize,
+                           bool statusCaption);
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
     void fitStatusArea();
     void resizeToHeight(int wanted, int tries);
     void rollOver();
+    void markReadoutsStale(bool stale);
 
     ProgramWindows &m_windows;
     Program &m_program;
     QTimer m_pollTimer;
     QTimer m_statusRefresh;
     std::array<QLineEdit *, BoxCount> m_boxes{};
+    QLineEdit *m_totalRms = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_end = nullptr;
     QPushButton *m_exit = nullptr;
     QAction *m_setup = nullptr;
+    QAction *m_guider = nullptr;
     StatusLabel *m_linkStatus = nullptr;
     QLabel *m_livePage = nullptr;
     /// What the status line was last made of: ticks come five times a second, and the line
@@ -102,6 +114,7 @@ private:
     QString m_recordingNote;  ///< where the night's samples went
     QStringList m_savedTonight; ///< files saved automatically since Start Recording
     bool m_tableFull = false;
+    bool m_readoutsStale = false;
     bool m_exiting = false;
     int m_statusExtra = 0; ///< pixels the window grew by for a second status line
 };

@@ -7,6 +7,7 @@ namespace velmora {
 ProgramWindows::ProgramWindows(Program &program) : program(program), setup(program), graphs(program, setup)
 {
     mainWindow.setFactory([this] { return new MainWindow(*this); });
+    graphs.places = &places;
 }
 
 } // namespace velmora

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "graph_windows.h"
+#include "guider_preferences.h"
 #include "program.h"
 #include "setup_dialog_api.h"
 #include "window_holder.h"
 
 namespace velmora {
 
+class GuiderDialog;
 class MainWindow;
 class SavePrompt;
 class StartupPrompt;
@@ -23,8 +25,13 @@ struct ProgramWindows {
     WindowHolder<MainWindow> mainWindow;
     WindowHolder<StartupPrompt> startupPrompt;
     WindowHolder<SavePrompt> savePrompt;
+    WindowHolder<GuiderDialog> guiderDialog;
+    /// The guider this run reads and where the Guider dialog keeps a new choice.
+    GuiderSetup guider;
+    /// Where the person left the main window and the graphs.
+    WindowPlaces places;
 
-    /// Closes every window: prompts, scale dialogs, graphs, Setup, then the main window.
+    /// Closes every window: prompts, the Guider dialog, scale dialogs, graphs, Setup, then the main window.
     /// Safe from a window's own handler (each goes when control returns to the event loop).
     void closeAll() { forEach([](auto &window) { window.close(); }, [](GraphWindows &g) { g.closeAll(); }); }
     /// Destroys every window at once, in the same order: at the end of a run or a test, where
@@ -37,6 +44,7 @@ private:
     {
         action(savePrompt);
         action(startupPrompt);
+        action(guiderDialog);
         graphsAction(graphs);
         action(setup.dialog);
         action(mainWindow);

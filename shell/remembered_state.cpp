@@ -17,7 +17,7 @@ std::unique_ptr<QSettings> openRememberedState(const QString &path, QString &pro
     // only once it proved to be a small regular one.
     const FileBytes file = readRegularFile(path, LargestRememberedState);
     if (!file.problem.isEmpty() && !file.missing) {
-        problem = QStringLiteral("%1 is not used, so night vision is not remembered: %2.")
+        problem = QStringLiteral("%1 is not used, so night vision and the chosen guider are not remembered: %2.")
                       .arg(QDir::toNativeSeparators(path),
                            file.tooLarge ? QStringLiteral("it is too large to be this program's file") : file.problem);
         return nullptr;

@@ -2,8 +2,12 @@
 
 #include "desktop_notifier.h"
 #include "main_window.h"
+#include "numbers.h"
 
+#include <QApplication>
 #include <QLineEdit>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -31,6 +35,18 @@ void ShellView::setText(Box box, const std::string &text)
     readout->setText(QString::fromStdString(text));
 }
 
+void ShellView::showRms(Graph graph, double rms)
+{
+    m_graphs.showRms(graph, rms);
+    if (graph == Graph::X) {
+        m_xRms = rms;
+        return;
+    }
+    // Both axes' rms together, the figure guiding programs quote.
+    if (MainWindow *form = m_windows->mainWindow.peek())
+        form->setTotalRms(patternFormat(std::hypot(m_xRms, rms), "#.####"));
+}
+
 void ShellView::linkStatus(const std::string &problem)
 {
     if (MainWindow *form = m_windows->mainWindow.peek())
@@ -47,6 +63,11 @@ void ShellView::noDataAlarm(AlarmChange change, const std::string &text)
 {
     if (MainWindow *form = m_windows->mainWindow.peek())
         form->noDataAlarmChanged();
+    // The taskbar entry of every window asks for attention, at the raise and at each repeat.
+    if (change == AlarmChange::Raised || change == AlarmChange::Repeated)
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                askForAttention(window);
     if (!notifier)
         return;
     const QString body = QString::fromStdString(text);

@@ -3,9 +3,11 @@
 #include "graphs_view.h"
 #include "program_windows.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace velmora {
@@ -27,13 +29,16 @@ public:
         m_graphs.drawSegment(graph, x1, y1, x2, y2, colour);
     }
     void drawMinuteTick(Graph graph, float abscissa) override { m_graphs.drawMinuteTick(graph, abscissa); }
-    void showRms(Graph graph, double rms) override { m_graphs.showRms(graph, rms); }
+    /// The graph's caption; with Y's (the second), the main window's total rms.
+    void showRms(Graph graph, double rms) override;
     void linkStatus(const std::string &problem) override;
     void sampleTableFull() override;
     /// To the status line, and to the desktop as a notification.
     void noDataAlarm(AlarmChange change, const std::string &text) override;
 
     DesktopNotifier *notifier = nullptr;
+    /// How a window asks the desktop for attention (its taskbar entry flashes); tests watch it.
+    std::function<void(QWidget *)> askForAttention = [](QWidget *window) { QApplication::alert(window); };
 
 private:
     ProgramWindows *m_windows = nullptr;
@@ -42,6 +47,7 @@ private:
     // one tick to the next, and an equal text needs no conversion and no widget call.
     QPointer<MainWindow> m_textsOf;
     std::array<std::string, BoxCount> m_texts;
+    double m_xRms = 0;
 };
 
 } // namespace velmora

@@ -11,14 +11,14 @@
 
 namespace velmora {
 
-StartupPrompt::StartupPrompt(QWidget *parent) : QDialog(parent)
+StartupPrompt::StartupPrompt(const QString &guider, QWidget *parent) : QDialog(parent)
 {
     setObjectName("MaxIm_Verify");
-    setWindowTitle("Run MaxIm");
+    setWindowTitle(QStringLiteral("Run %1").arg(guider));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
 
-    m_label = new QLabel("Make sure that MaxIm is already running before clicking CONTINUE", this);
+    m_label = new QLabel(QStringLiteral("Make sure that %1 is already running before clicking CONTINUE").arg(guider), this);
     m_label->setObjectName("Label1");
     m_label->setFont(sansSerif(9.6, true));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -95,7 +95,8 @@ void StartupPrompt::proceed() { accept(); }
 
 bool showStartupPrompt(ProgramWindows &windows)
 {
-    windows.startupPrompt.setFactory([] { return new StartupPrompt; });
+    const QString guider = QString::fromUtf8(linkChoice(windows.guider.run.kind).promptName);
+    windows.startupPrompt.setFactory([guider] { return new StartupPrompt(guider); });
     const int result = windows.startupPrompt.showModal();
     windows.startupPrompt.close();
     return result == QDialog::Accepted;

@@ -9,12 +9,13 @@ class QPushButton;
 
 namespace velmora {
 
-/// The start-up prompt "Run MaxIm": asks the user to start the guider before going on.
+/// The start-up prompt "Run MaxIm": asks the user to start the guider before going on. It names
+/// the program that guides: MaxIm for its automation object and for the stand-ins.
 class StartupPrompt : public QDialog {
     Q_OBJECT
 
 public:
-    explicit StartupPrompt(QWidget *parent = nullptr);
+    explicit StartupPrompt(const QString &guider = QStringLiteral("MaxIm"), QWidget *parent = nullptr);
 
     /// Sizes and centres the prompt from the screen size.
     void fitToScreen();

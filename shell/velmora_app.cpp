@@ -13,6 +13,7 @@ VelmoraApp::VelmoraApp(Services &services, std::unique_ptr<Link> link, WatchSetu
       m_program(m_engine, services, *m_link)
 {
     m_view.attach(m_windows);
+    m_windows.guider.runName = m_link->describe();
     m_engine.setJournal(m_recordingFiles);
     m_program.recordingFiles = &m_recordingFiles;
     m_view.notifier = watch.notifier;
@@ -35,6 +36,7 @@ bool VelmoraApp::start()
         return false;
     MainWindow *form = m_windows.mainWindow.get();
     form->load();
+    m_windows.places.place(*form, QStringLiteral("main"));
     form->show();
     return true;
 }

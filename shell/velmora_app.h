@@ -36,6 +36,7 @@ public:
     MainWindow *mainWindow();
     /// A view that receives every effect of the tick after the windows (the live page).
     void addObserver(TrackingView &view) { m_views.add(view); }
+    ShellView &view() { return m_view; }
 
 private:
     std::unique_ptr<Link> m_link;

@@ -96,6 +96,7 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--sim-dropout", "5:10:15"}, "Bad drop-out '5:10:15'"},
         {{"--link", "phd2", "--sim-dropout", "5:10"}, "--sim-dropout applies to the simulator"},
         {{"--axes", "radec"}, "--axes applies to a PHD2 guide log"},
+        {{"--link", "phd2", "--axes", "xy"}, "--axes applies to a PHD2 guide log"},
         {{"--link", "replay:a.txt", "--axes", "altaz"}, "Bad axes 'altaz'"},
         {{"--json"}, "--json goes with --report FILE"},
         {{"--out", "pics"}, "--out goes with --report FILE"},
@@ -135,6 +136,58 @@ TEST(CommandLine, TheAlarmsThresholdAndTheSimulatorsDropOut)
     EXPECT_EQ(phd2.noDataAlarm.guideCycleSeconds, 0); // learnt from its steps
     EXPECT_EQ(parse({"--link", "replay:guide.txt"}).noDataAlarm.guideCycleSeconds, 0); // a guide log's own pace
     EXPECT_EQ(parse({"--link", "replay:a.txt", "--guide-cycle", "5"}).noDataAlarm.guideCycleSeconds, 5);
+}
+
+TEST(CommandLine, AxesOfAGuideLog)
+{
+    const struct {
+        QStringList arguments;
+        GuideLogAxes axes;
+    } cases[] = {
+        {{"--link", "replay:g.txt"}, GuideLogAxes::Camera},
+        {{"--link", "replay:g.txt", "--axes", "xy"}, GuideLogAxes::Camera},
+        {{"--link", "replay:g.txt", "--axes", "camera"}, GuideLogAxes::Camera}, // the older name of xy
+        {{"--link", "replay:g.txt", "--axes", "RaDec"}, GuideLogAxes::RaDec},
+        {{"--report", "g.txt", "--axes", "radec"}, GuideLogAxes::RaDec},
+    };
+    for (const auto &[arguments, axes] : cases) {
+        const CommandLine line = parse(arguments);
+        EXPECT_EQ(line.error.toStdString(), "") << arguments.join(' ').toStdString();
+        EXPECT_EQ(line.link.axes, axes) << arguments.join(' ').toStdString();
+        EXPECT_EQ(line.axesGiven, arguments.contains("--axes"));
+    }
+}
+
+TEST(CommandLine, RememberedGuiderOnlyWithoutLink)
+{
+    LinkOptions remembered;
+    remembered.kind = LinkOptions::Kind::Phd2;
+    remembered.host = "guider.local";
+    remembered.port = 4401;
+    remembered.replayFile = "guide.txt";
+    remembered.axes = GuideLogAxes::RaDec;
+
+    CommandLine plain = parse({});
+    takeRememberedLink(plain, remembered);
+    EXPECT_EQ(plain.link.kind, LinkOptions::Kind::Phd2);
+    EXPECT_EQ(plain.link.host, "guider.local");
+    EXPECT_EQ(plain.link.port, 4401);
+    EXPECT_EQ(plain.link.axes, GuideLogAxes::RaDec);
+    EXPECT_EQ(plain.noDataAlarm.guideCycleSeconds, 0); // PHD2's pace is learnt, not the simulator's
+
+    CommandLine replayAxes = parse({"--link", "replay:guide.txt", "--axes", "xy"});
+    remembered.kind = LinkOptions::Kind::Replay;
+    replayAxes.linkGiven = false; // as if only --axes had been given for the remembered replay
+    takeRememberedLink(replayAxes, remembered);
+    EXPECT_EQ(replayAxes.link.axes, GuideLogAxes::Camera);
+    remembered.kind = LinkOptions::Kind::Phd2;
+
+
+    CommandLine linkGiven = parse({"--link", "sim"});
+    takeRememberedLink(linkGiven, remembered);
+    EXPECT_EQ(linkGiven.link.kind, LinkOptions::Kind::Simulator);
+    EXPECT_EQ(linkGiven.link.axes, GuideLogAxes::Camera);
+    EXPECT_EQ(linkGiven.noDataAlarm.guideCycleSeconds, 2);
 }
 
 TEST(CommandLine, ReportAndGuideLogOptions)

@@ -133,6 +133,8 @@ private slots:
             QVERIFY2(!form.box(r.box)->text().isEmpty(), r.id);
             QCOMPARE(elementText(dom, r.id), form.box(r.box)->text());
         }
+        QVERIFY(!form.totalRmsBox()->text().isEmpty());
+        QCOMPARE(elementText(dom, "total_rms"), form.totalRmsBox()->text());
         QCOMPARE(elementText(dom, "link"), form.linkStatusText());
         QCOMPARE(elementText(dom, "recording"), QString("Recording"));
         QCOMPARE(elementText(dom, "connection"), QString("Live"));

@@ -195,7 +195,9 @@ private slots:
         QVERIFY(!form.recording());
         QCOMPARE(form.timer().interval(), 200);
         const QList<QLineEdit *> boxes = form.findChildren<QLineEdit *>();
-        QCOMPARE(boxes.size(), qsizetype(BoxCount));
+        // The readouts, and Total rms below the rms column.
+        QCOMPARE(boxes.size(), qsizetype(BoxCount) + 1);
+        QVERIFY(boxes.contains(form.totalRmsBox()));
         for (QLineEdit *box : boxes)
             QVERIFY2(box->text().isEmpty(), qPrintable(box->accessibleName()));
         QCOMPARE(run.link->calls, (std::vector<ScriptedLink::Call>{ScriptedLink::Call::Open}));

@@ -395,7 +395,7 @@ private slots:
         for (const auto &[path, cause] : refused) {
             QString problem;
             QVERIFY(!openRememberedState(path, problem));
-            QCOMPARE(problem, QDir::toNativeSeparators(path) + " is not used, so night vision is not remembered: "
+            QCOMPARE(problem, QDir::toNativeSeparators(path) + " is not used, so night vision and the chosen guider are not remembered: "
                                   + cause + ".");
         }
         QVERIFY(!watch.releasedAReader());

@@ -1,6 +1,7 @@
 #include "live_feed.h"
 
 #include "json_text.h"
+#include "numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,13 @@ void LiveFeed::drawMinuteTick(Graph graph, float abscissa)
     m_touched = std::max(m_touched, row);
 }
 
-void LiveFeed::showRms(Graph graph, double rms) { m_rms[graph == Graph::X ? 0 : 1] = rms; }
+void LiveFeed::showRms(Graph graph, double rms)
+{
+    m_rms[graph == Graph::X ? 0 : 1] = rms;
+    // Both axes' rms together, once the tick has shown both (X comes first).
+    if (graph == Graph::Y && m_rms[0])
+        m_totalRms = patternFormat(std::hypot(*m_rms[0], rms), "#.####");
+}
 
 void LiveFeed::appendGraph(std::string &out, Graph graph)
 {
@@ -177,6 +184,8 @@ std::string LiveFeed::answer(std::string_view recordingId, long after)
         out += ':';
         appendJsonString(out, m_texts[std::size_t(AllBoxes[k])]);
     }
+    out += ",\"total_rms\":";
+    appendJsonString(out, m_totalRms);
     out += "},\"link\":";
     appendJsonString(out, m_source.linkStatus ? m_source.linkStatus() : std::string());
     // Shown by the page only when present.

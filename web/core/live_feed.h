@@ -97,6 +97,7 @@ private:
     int m_touched = 0;             ///< rows written to since the recording began
     std::array<std::string, 17> m_texts;
     std::array<std::optional<double>, 2> m_rms;
+    std::string m_totalRms; ///< like a readout, it keeps its text until the next measurement
 };
 
 } // namespace velmora

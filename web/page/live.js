@@ -10,7 +10,7 @@
     'x_error', 'y_error', 'temperature',
     'x_peak_plus', 'x_peak_minus', 'x_step_plus', 'x_step_minus', 'x_peak_to_peak', 'x_rms',
     'y_peak_plus', 'y_peak_minus', 'y_step_plus', 'y_step_minus', 'y_peak_to_peak', 'y_rms',
-    'rms_alert', 'step_alert',
+    'rms_alert', 'step_alert', 'total_rms',
   ];
   // The texts the alert boxes show while nothing is wrong.
   const CalmTexts = new Set(['', 'OKAY', 'Alert Off']);

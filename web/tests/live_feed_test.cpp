@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <string>
+
 namespace velmora {
 namespace {
 
@@ -98,10 +101,15 @@ TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
 
     const QJsonObject a = rig.answer("", 0);
     const QJsonObject readouts = a["readouts"].toObject();
-    ASSERT_EQ(readouts.size(), int(std::size(AllBoxes)));
+    // Every box of the window, and both axes' rms together.
+    ASSERT_EQ(readouts.size(), int(std::size(AllBoxes)) + 1);
     for (const Box box : AllBoxes)
         EXPECT_EQ(readouts[QString::fromUtf8(LiveFeed::key(box).data())].toString().toStdString(), rig.windows.text[box])
             << LiveFeed::key(box);
+    const double xRms = std::stod(rig.windows.text[Box::XRms]), yRms = std::stod(rig.windows.text[Box::YRms]);
+    ASSERT_GT(xRms, 0);
+    ASSERT_GT(yRms, 0);
+    EXPECT_NEAR(std::stod(readouts["total_rms"].toString().toStdString()), std::hypot(xRms, yRms), 0.0002);
     EXPECT_EQ(readouts["rms_alert"].toString(), "rms X Error");
     EXPECT_TRUE(a["recording"].toBool());
     EXPECT_EQ(a["link"].toString(), "Guider: scripted");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QSettings;
+class QWidget;
+
+namespace velmora {
+
+/// Where the person left each window, kept with Velmora's own preferences per screen layout
+/// (a laptop alone and the laptop with its monitor each have their own places). A window
+/// nobody moved keeps its first place; a kept place that lies on no screen now is not used.
+class WindowPlaces : public QObject {
+    Q_OBJECT
+
+public:
+    /// Where the places are kept; none (the default): nothing is kept or applied.
+    void rememberIn(QSettings *preferences);
+
+    /// Puts `window` where it was left under the current screen layout, if it was, and from
+    /// now on keeps each move or resize of the shown window under `name`.
+    void place(QWidget &window, const QString &name);
+
+    /// The name of the current screen layout: every screen's geometry.
+    static QString screenLayout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString key(const QString &name) const;
+    void keep(QWidget &window);
+
+    QPointer<QSettings> m_preferences;
+};
+
+} // namespace velmora
