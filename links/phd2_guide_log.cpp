@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace velmora {
@@ -149,15 +150,78 @@ std::optional<std::size_t> column(const std::vector<std::string> &names, std::in
     return std::nullopt;
 }
 
-class Reader {
+/// The frame numbers a section has given a sample, as runs of consecutive numbers: PHD2
+/// counts its frames up, so a section of any length takes a few runs, not a node per frame.
+class FrameNumbers {
 public:
-    explicit Reader(GuideLogAxes axes) : m_axes(axes) {}
-
-    GuideLog take(std::string_view text)
+    void clear() { m_runs.clear(); }
+    /// False when `n` was there already.
+    bool insert(long n)
     {
-        TextLines lines(withoutLeadingMarks(text));
-        for (std::string_view line; lines.next(line);)
-            readLine(line, lines.number(), !lines.ended());
+        auto next = m_runs.upper_bound(n); // the first run that starts after n
+        if (next != m_runs.begin()) {
+            auto run = std::prev(next);
+            if (n <= run->second)
+                return false;
+            if (n == run->second + 1) {
+                run->second = n;
+                if (next != m_runs.end() && next->first == n + 1) {
+                    run->second = next->second;
+                    m_runs.erase(next);
+                }
+                return true;
+            }
+        }
+        if (next != m_runs.end() && next->first == n + 1) {
+            const long last = next->second;
+            m_runs.erase(next);
+            m_runs.emplace(n, last);
+            return true;
+        }
+        m_runs.emplace(n, n);
+        return true;
+    }
+
+private:
+    std::map<long, long> m_runs; ///< first number of a run -> its last
+};
+
+} // namespace
+
+class GuideLogStream::Reader {
+public:
+    Reader(GuideLogAxes axes, FrameSink sink) : m_axes(axes), m_sink(std::move(sink)) {}
+
+    void feed(std::string_view bytes)
+    {
+        if (m_atStart) {
+            // What may stand before the first line is passed over once it is whole.
+            m_carry.append(bytes);
+            if (!leaveLeadingMarks(false))
+                return;
+            const std::string start = std::move(m_carry);
+            m_carry.clear();
+            split(start);
+            return;
+        }
+        split(bytes);
+    }
+
+    GuideLog finish()
+    {
+        if (m_atStart) {
+            leaveLeadingMarks(true);
+            const std::string start = std::move(m_carry);
+            m_carry.clear();
+            split(start);
+        }
+        if (!m_carry.empty()) {
+            // The last line, without its line end.
+            ++m_lineNumber;
+            const std::string last = std::move(m_carry);
+            m_carry.clear();
+            readLine(last, m_lineNumber, true);
+        }
         if (m_unreadable > 0)
             note(std::to_string(m_unreadable) + (m_unreadable == 1 ? " row" : " rows")
                  + " of guide frames could not be read and were skipped (first at line "
@@ -167,13 +231,69 @@ public:
         return std::move(m_log);
     }
 
+    bool sawGuideLogLine() const { return m_sawGuideLogLine; }
+    std::size_t frames() const { return m_frames; }
+
 private:
     enum class State { Outside, Calibration, Header, Rows };
+
+    /// Drops a byte-order mark or NUL bytes from the front of what came so far; false while
+    /// what came could still be the start of a mark.
+    bool leaveLeadingMarks(bool ended)
+    {
+        const std::string_view kept = withoutLeadingMarks(m_carry);
+        m_carry.erase(0, m_carry.size() - kept.size());
+        constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+        if (!ended && m_carry.size() < ByteOrderMark.size() && startsWith(ByteOrderMark, m_carry))
+            return false;
+        m_atStart = false;
+        return true;
+    }
+
+    /// Reads the whole lines of `bytes`, keeping a line the piece cuts for the next one. A
+    /// line ends at CR LF, LF or a lone CR, also where the CR and the LF come in two pieces.
+    void split(std::string_view bytes)
+    {
+        if (m_lastWasCr && !bytes.empty()) {
+            if (bytes.front() == '\n')
+                bytes.remove_prefix(1);
+            m_lastWasCr = false;
+        }
+        while (!bytes.empty()) {
+            const std::size_t end = bytes.find_first_of("\r\n");
+            if (end == std::string_view::npos) {
+                m_carry.append(bytes);
+                return;
+            }
+            ++m_lineNumber;
+            if (m_carry.empty()) {
+                readLine(bytes.substr(0, end), m_lineNumber, false);
+            } else {
+                m_carry.append(bytes.substr(0, end));
+                const std::string line = std::move(m_carry);
+                m_carry.clear();
+                readLine(line, m_lineNumber, false);
+            }
+            if (bytes[end] == '\r') {
+                if (end + 1 == bytes.size()) {
+                    m_lastWasCr = true;
+                    return;
+                }
+                if (bytes[end + 1] == '\n') {
+                    bytes.remove_prefix(end + 2);
+                    continue;
+                }
+            }
+            bytes.remove_prefix(end + 1);
+        }
+    }
 
     void note(std::string text) { m_log.notes.push_back(std::move(text)); }
 
     void readLine(std::string_view line, int lineNumber, bool last)
     {
+        if (startsWith(line, VersionLine) || startsWith(line, GuidingBegins))
+            m_sawGuideLogLine = true;
         if (startsWith(line, VersionLine)) {
             // A new log, or PHD2 started again: whatever section was open has ended.
             readVersion(line);
@@ -275,28 +395,35 @@ private:
             return;
         }
         // One sample per guide frame, also where a log repeats a frame's row.
-        if (!m_frameNumbers.insert(*frame).second) {
+        if (!m_frameNumbers.insert(*frame)) {
             ++m_repeated;
             return;
         }
         ++section.frames;
-        m_log.frames.push_back({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), *frame});
+        ++m_frames;
+        m_sink({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), *frame});
     }
 
     GuideLogAxes m_axes;
+    FrameSink m_sink;
     GuideLog m_log;
+    std::string m_carry;      ///< a line cut by the end of a piece
+    bool m_atStart = true;    ///< nothing but leading marks came so far
+    bool m_lastWasCr = false; ///< the piece before ended in CR: a LF next belongs to it
+    int m_lineNumber = 0;
+    bool m_sawGuideLogLine = false;
+    std::size_t m_frames = 0;
     State m_state = State::Outside;
     Columns m_columns;
     std::optional<double> m_firstDay; ///< midnight of the first section's day, log clock
     double m_sectionStart = 0;
-    std::set<long> m_frameNumbers;
+    FrameNumbers m_frameNumbers;
     std::set<std::string> m_versionNoted;
     int m_unreadable = 0;
     int m_firstUnreadable = 0;
     int m_repeated = 0;
 };
 
-} // namespace
 
 bool looksLikeGuideLog(std::string_view text)
 {
@@ -311,7 +438,26 @@ std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, Guide
 {
     if (!looksLikeGuideLog(text))
         return GuideLogError{"it has no \"PHD2 version\" or \"Guiding Begins at\" line"};
-    return Reader(axes).take(text);
+    std::vector<GuideLogFrame> frames;
+    GuideLogStream stream(axes, [&frames](const GuideLogFrame &frame) { frames.push_back(frame); });
+    stream.feed(text);
+    GuideLog log = stream.finish();
+    log.frames = std::move(frames);
+    return log;
 }
+
+GuideLogStream::GuideLogStream(GuideLogAxes axes, FrameSink sink) : m_reader(std::make_unique<Reader>(axes, std::move(sink)))
+{
+}
+
+GuideLogStream::~GuideLogStream() = default;
+
+void GuideLogStream::feed(std::string_view bytes) { m_reader->feed(bytes); }
+
+GuideLog GuideLogStream::finish() { return m_reader->finish(); }
+
+bool GuideLogStream::looksLikeGuideLog() const { return m_reader->sawGuideLogLine(); }
+
+std::size_t GuideLogStream::frames() const { return m_reader->frames(); }
 
 } // namespace velmora

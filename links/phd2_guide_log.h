@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +57,28 @@ bool looksLikeGuideLog(std::string_view text);
 /// other than 2.5 leave a note and are otherwise skipped or read on trust. Lines end in CR LF,
 /// LF or CR; a byte-order mark or NUL bytes before the first line are passed over.
 std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, GuideLogAxes axes);
+
+/// parseGuideLog a piece at a time: each frame goes to the sink as soon as its row is read and
+/// is not kept, so a log of any size is read in memory that does not grow with its frames.
+class GuideLogStream {
+public:
+    using FrameSink = std::function<void(const GuideLogFrame &)>;
+
+    GuideLogStream(GuideLogAxes axes, FrameSink sink);
+    ~GuideLogStream();
+
+    /// The next bytes of the log, in pieces of any size.
+    void feed(std::string_view bytes);
+    /// The log has ended: what parseGuideLog gives but its frames (left empty).
+    GuideLog finish();
+    /// True once a line read as a guide log's ("PHD2 version", "Guiding Begins at").
+    bool looksLikeGuideLog() const;
+    /// Frames given to the sink so far.
+    std::size_t frames() const;
+
+private:
+    class Reader;
+    std::unique_ptr<Reader> m_reader;
+};
 
 } // namespace velmora

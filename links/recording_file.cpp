@@ -4,6 +4,8 @@
 #include "regular_file.h"
 #include "tracking_data_file.h"
 
+#include <vector>
+
 
 namespace velmora {
 
@@ -19,13 +21,13 @@ std::string plural(std::size_t n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-Recording fromGuideLog(GuideLog log)
+RecordedSample sampleOf(const GuideLogFrame &f) { return {f.x, f.y, f.seconds, 0}; }
+
+/// What a guide log holds but its samples: `frames` of them.
+Recording describeGuideLog(GuideLog log, std::size_t frames)
 {
     Recording recording;
     recording.format = Recording::Format::GuideLog;
-    recording.samples.reserve(log.frames.size());
-    for (const GuideLogFrame &f : log.frames)
-        recording.samples.push_back({f.x, f.y, f.seconds, 0});
 
     int drops = 0;
     std::optional<double> scale;
@@ -54,9 +56,21 @@ Recording fromGuideLog(GuideLog log)
 
     recording.summary = "PHD2 guide log" + (log.version.empty() ? std::string() : " (log version " + log.version + ")")
                         + ": " + plural(log.sections.size(), "guiding section", "guiding sections") + ", "
-                        + plural(log.frames.size(), "frame", "frames") + " with numbers, " + std::to_string(drops)
+                        + plural(frames, "frame", "frames") + " with numbers, " + std::to_string(drops)
                         + " dropped";
     recording.notes = std::move(log.notes);
+    return recording;
+}
+
+Recording fromGuideLog(GuideLog log)
+{
+    std::vector<RecordedSample> samples;
+    samples.reserve(log.frames.size());
+    for (const GuideLogFrame &f : log.frames)
+        samples.push_back(sampleOf(f));
+    const std::size_t frames = log.frames.size();
+    Recording recording = describeGuideLog(std::move(log), frames);
+    recording.samples = std::move(samples);
     return recording;
 }
 
@@ -93,6 +107,34 @@ std::variant<Recording, std::string> readRecording(const std::string &path, Guid
     if (std::string *error = std::get_if<std::string>(&read))
         return "Cannot read " + path + ": " + *error;
     return read;
+}
+
+std::variant<StreamedRecording, std::string> streamGuideLog(const std::string &path, GuideLogAxes axes,
+                                                           const std::function<void(const RecordedSample &)> &sample,
+                                                           const std::function<void(std::string_view)> &piece)
+{
+    OpenedFile opened = openRegularFile(QString::fromStdString(path));
+    if (!opened.file)
+        return "Cannot read " + path + ": " + opened.problem.toStdString();
+    GuideLogStream stream(axes, [&sample](const GuideLogFrame &frame) { sample(sampleOf(frame)); });
+    // Pieces large enough that reading costs little per byte, small beside any memory.
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const qint64 got = opened.file->read(buffer.data(), qint64(buffer.size()));
+        if (got < 0)
+            return "Cannot read " + path + ": " + opened.file->errorString().toStdString();
+        if (got == 0)
+            break;
+        const std::string_view bytes(buffer.data(), std::size_t(got));
+        if (piece)
+            piece(bytes);
+        stream.feed(bytes);
+    }
+    StreamedRecording streamed;
+    streamed.guideLog = stream.looksLikeGuideLog();
+    streamed.samples = stream.frames();
+    streamed.recording = describeGuideLog(stream.finish(), streamed.samples);
+    return streamed;
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "phd2_guide_log.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,19 @@ std::variant<Recording, std::string> recordingFromText(std::string_view text, Gu
 
 /// Reads the file at `path` (bounded in size); the error names the file and says why.
 std::variant<Recording, std::string> readRecording(const std::string &path, GuideLogAxes axes);
+
+/// A file read as a stream: what readRecording gives but the samples, which went elsewhere.
+struct StreamedRecording {
+    bool guideLog = false;     ///< false: the file is no guide log (readRecording says what it is)
+    std::size_t samples = 0;   ///< how many went to the sink
+    Recording recording;       ///< its samples left empty
+};
+
+/// Reads the guide log at `path` a piece at a time, in memory that does not grow with it: each
+/// sample goes to `sample` in order, and each piece of the file's bytes, as read, to `piece`
+/// when given. The error names the file and says why it cannot be read.
+std::variant<StreamedRecording, std::string> streamGuideLog(const std::string &path, GuideLogAxes axes,
+                                                           const std::function<void(const RecordedSample &)> &sample,
+                                                           const std::function<void(std::string_view)> &piece = {});
 
 } // namespace velmora

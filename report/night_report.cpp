@@ -47,86 +47,19 @@ struct NoSound : SoundPlayer {
 /// The time from one sample to another, to the millisecond a guide log gives its times in.
 double secondsBetween(double from, double to) { return std::round((to - from) * 1000) / 1000; }
 
-/// The clock reading of each sample. A tracking data file has no times: its rows come one
-/// guide cycle apart, with a gap longer than the sequence delay where the stored sequence
-/// number changes, so the engine finds the sequences the file holds.
-std::vector<double> sampleTimes(const Recording &recording, double cycle, double sequenceDelay)
-{
-    std::vector<double> times;
-    times.reserve(recording.samples.size());
-    if (recording.timed()) {
-        for (const RecordedSample &s : recording.samples)
-            times.push_back(s.seconds);
-        return times;
-    }
-    double t = 0;
-    int sequence = 1;
-    for (const RecordedSample &s : recording.samples) {
-        t += cycle;
-        if (s.sequence != sequence && s.sequence != 0)
-            t += sequenceDelay;
-        sequence = s.sequence;
-        times.push_back(t);
-    }
-    return times;
-}
+} // namespace
 
 /// One recording of the sample table's worth, and what joining it to its neighbours needs.
-struct TableRun {
+struct NightReportRun::TableRun {
     ReportPart part;
     double sumXSq = 0, sumYSq = 0;
     float firstX = 0, firstY = 0, lastX = 0, lastY = 0;
     int firstSequence = 1, lastSequence = 1;
     int offered = 0; ///< samples of the file given to the engine
+    double firstTime = 0;
 };
 
-TableRun runTable(const Recording &recording, const std::vector<double> &times, std::size_t first, std::size_t count,
-                  float startClock, std::optional<double> arcsecPerPixel, const TableDone &tableDone)
-{
-    FileLink link;
-    FileClock clock;
-    NoSound sound;
-    NoView view;
-    TrackingEngine engine(link, clock, sound, view, {}, {});
-    engine.startUpInitialise();
-    if (arcsecPerPixel) {
-        engine.editSettings().pixel_scale = 1.0;
-        engine.editSettings().arcsecperpixel = *arcsecPerPixel;
-    }
-
-    clock.now = startClock;
-    engine.startRecording();
-
-    TableRun run;
-    run.offered = int(count);
-    for (std::size_t k = first; k < first + count; ++k) {
-        clock.now = float(times[k]);
-        link.raise(recording.samples[k]);
-        engine.tick();
-        if (k == first) {
-            run.firstX = engine.recording().x_val;
-            run.firstY = engine.recording().y_val;
-            run.firstSequence = engine.recording().sequence_num;
-        }
-    }
-
-    const Statistics &s = engine.statistics();
-    run.part.firstSample = int(first) + 1;
-    run.part.samples = engine.sampleCount();
-    run.lastSequence = engine.recording().sequence_num;
-    run.part.sequences = run.part.samples > 0 ? run.lastSequence - run.firstSequence + 1 : 0;
-    if (recording.timed() && count > 0)
-        run.part.seconds = secondsBetween(times[first], times[first + count - 1]);
-    run.part.x = {s.x_rms, s.xp_pk, s.xn_pk, s.x_max_up, s.x_max_down};
-    run.part.y = {s.y_rms, s.yp_pk, s.yn_pk, s.y_max_up, s.y_max_down};
-    run.sumXSq = s.sum_x_sq;
-    run.sumYSq = s.sum_y_sq;
-    run.lastX = engine.recording().x_val;
-    run.lastY = engine.recording().y_val;
-    if (tableDone)
-        tableDone(engine.sampleTable(), engine.sampleCount(), run.part.firstSample);
-    return run;
-}
+namespace {
 
 /// The step from the last sample of one table to the first of the next, which neither
 /// table's recording saw.
@@ -137,13 +70,13 @@ void joinStep(AxisNumbers &whole, float before, float after)
     whole.stepMinus = std::min(whole.stepMinus, step);
 }
 
-ReportPart joinTables(const std::vector<TableRun> &runs, const Recording &recording, const std::vector<double> &times)
+ReportPart joinTables(const std::vector<NightReportRun::TableRun> &runs)
 {
     ReportPart whole = runs.front().part;
     whole.sequences = runs.front().part.sequences;
     double sumXSq = runs.front().sumXSq, sumYSq = runs.front().sumYSq;
     for (std::size_t k = 1; k < runs.size(); ++k) {
-        const TableRun &run = runs[k];
+        const NightReportRun::TableRun &run = runs[k];
         whole.samples += run.part.samples;
         // Each table's recording starts in the sequence the table before ended in.
         whole.sequences += run.lastSequence - 1;
@@ -160,8 +93,6 @@ ReportPart joinTables(const std::vector<TableRun> &runs, const Recording &record
     }
     whole.x.rms = std::sqrt(sumXSq / whole.samples);
     whole.y.rms = std::sqrt(sumYSq / whole.samples);
-    if (recording.timed())
-        whole.seconds = secondsBetween(times.front(), times.back());
     return whole;
 }
 
@@ -246,32 +177,135 @@ std::string jsonPart(const ReportPart &part, bool arcseconds, bool withFirst)
 
 } // namespace
 
+/// One table's worth in the making: the engine the report runs over it.
+struct NightReportRun::Table {
+    FileLink link;
+    FileClock clock;
+    NoSound sound;
+    NoView view;
+    TrackingEngine engine{link, clock, sound, view, {}, {}};
+    TableRun run;
+};
+
+NightReportRun::NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds,
+                               TableDone tableDone)
+    : m_timed(timed), m_arcsecPerPixel(arcsecPerPixel), m_cycle(guideCycleSeconds),
+      m_sequenceDelay(LiveSettings::startUp().user_set_delay.number()), m_tableDone(std::move(tableDone))
+{
+}
+
+NightReportRun::~NightReportRun() = default;
+
+double NightReportRun::timeOf(const RecordedSample &sample)
+{
+    if (m_timed)
+        return sample.seconds;
+    // A tracking data file has no times: its rows come one guide cycle apart, with a gap
+    // longer than the sequence delay where the stored sequence number changes, so the engine
+    // finds the sequences the file holds.
+    m_untimedClock += m_cycle;
+    if (sample.sequence != m_untimedSequence && sample.sequence != 0)
+        m_untimedClock += m_sequenceDelay;
+    m_untimedSequence = sample.sequence;
+    return m_untimedClock;
+}
+
+void NightReportRun::startTable(double startClock)
+{
+    m_table = std::make_unique<Table>();
+    TrackingEngine &engine = m_table->engine;
+    engine.startUpInitialise();
+    if (m_arcsecPerPixel) {
+        engine.editSettings().pixel_scale = 1.0;
+        engine.editSettings().arcsecperpixel = *m_arcsecPerPixel;
+    }
+    m_table->clock.now = float(startClock);
+    engine.startRecording();
+    m_table->run.part.firstSample = int(m_offered) + 1;
+}
+
+void NightReportRun::add(const RecordedSample &sample)
+{
+    const double time = timeOf(sample);
+    if (!m_table)
+        // A recording starts at its first sample; a later table's at the sample before its
+        // own, so the gap rule sees the real gap between the two.
+        startTable(m_offered == 0 ? (m_timed ? time : 0) : m_lastTime);
+    if (m_offered == 0)
+        m_firstTime = time;
+    Table &table = *m_table;
+    table.clock.now = float(time);
+    table.link.raise(sample);
+    table.engine.tick();
+    if (table.run.offered++ == 0) {
+        table.run.firstX = table.engine.recording().x_val;
+        table.run.firstY = table.engine.recording().y_val;
+        table.run.firstSequence = table.engine.recording().sequence_num;
+        table.run.firstTime = time;
+    }
+    ++m_offered;
+    m_lastTime = time;
+    if (table.run.offered == SampleTable::Rows)
+        endTable();
+}
+
+void NightReportRun::endTable()
+{
+    Table &table = *m_table;
+    const TrackingEngine &engine = table.engine;
+    const Statistics &s = engine.statistics();
+    TableRun &run = table.run;
+    run.part.samples = engine.sampleCount();
+    run.lastSequence = engine.recording().sequence_num;
+    run.part.sequences = run.part.samples > 0 ? run.lastSequence - run.firstSequence + 1 : 0;
+    if (m_timed && run.offered > 0)
+        run.part.seconds = secondsBetween(run.firstTime, m_lastTime);
+    run.part.x = {s.x_rms, s.xp_pk, s.xn_pk, s.x_max_up, s.x_max_down};
+    run.part.y = {s.y_rms, s.yp_pk, s.yn_pk, s.y_max_up, s.y_max_down};
+    run.sumXSq = s.sum_x_sq;
+    run.sumYSq = s.sum_y_sq;
+    run.lastX = engine.recording().x_val;
+    run.lastY = engine.recording().y_val;
+    if (m_tableDone)
+        m_tableDone(engine.sampleTable(), engine.sampleCount(), run.part.firstSample);
+    m_runs.push_back(run);
+    m_table.reset();
+}
+
+NightReport NightReportRun::finish()
+{
+    if (m_table)
+        endTable();
+    if (m_runs.empty()) {
+        // No sample at all: one empty recording, as the main window ends one.
+        startTable(0);
+        endTable();
+    }
+
+    NightReport report;
+    report.arcseconds = m_arcsecPerPixel.has_value();
+    for (const TableRun &run : m_runs)
+        report.leftOut += run.offered - run.part.samples;
+    if (m_runs.size() == 1) {
+        report.whole = m_runs.front().part;
+    } else {
+        report.whole = joinTables(m_runs);
+        if (m_timed)
+            report.whole.seconds = secondsBetween(m_firstTime, m_lastTime);
+    }
+    for (const TableRun &run : m_runs)
+        report.tables.push_back(run.part);
+    m_runs.clear();
+    return report;
+}
+
 NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel, double guideCycleSeconds,
                            const TableDone &tableDone)
 {
-    const double sequenceDelay = LiveSettings::startUp().user_set_delay.number();
-    const std::vector<double> times = sampleTimes(recording, guideCycleSeconds, sequenceDelay);
-    const std::size_t n = recording.samples.size();
-
-    std::vector<TableRun> runs;
-    std::size_t first = 0;
-    do {
-        const std::size_t count = std::min<std::size_t>(SampleTable::Rows, n - first);
-        // A recording starts at its first sample; a later table's at the sample before its
-        // own, so the gap rule sees the real gap between the two.
-        const double start = n == 0 ? 0 : first == 0 ? (recording.timed() ? times[0] : 0) : times[first - 1];
-        runs.push_back(runTable(recording, times, first, count, float(start), arcsecPerPixel, tableDone));
-        first += count;
-    } while (first < n);
-
-    NightReport report;
-    report.arcseconds = arcsecPerPixel.has_value();
-    for (const TableRun &run : runs)
-        report.leftOut += run.offered - run.part.samples;
-    report.whole = runs.size() == 1 ? runs.front().part : joinTables(runs, recording, times);
-    for (const TableRun &run : runs)
-        report.tables.push_back(run.part);
-    return report;
+    NightReportRun run(recording.timed(), arcsecPerPixel, guideCycleSeconds, tableDone);
+    for (const RecordedSample &sample : recording.samples)
+        run.add(sample);
+    return run.finish();
 }
 
 std::string reportText(const NightReport &report, GuideLogAxes axes)

@@ -4,6 +4,7 @@
 #include "sample_table.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,37 @@ struct NightReport {
 
 /// One table's worth of samples, as the engine left it, for drawing.
 using TableDone = std::function<void(const SampleTable &table, int rows, int firstSample)>;
+
+/// runNightReport one sample at a time: the engine holds one table's worth and each finished
+/// table leaves a few numbers, so a file of any length is reported on in bounded memory.
+class NightReportRun {
+public:
+    /// `timed`: the samples carry their times (a guide log); otherwise one guide cycle apart.
+    NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds, TableDone tableDone = {});
+    ~NightReportRun();
+
+    void add(const RecordedSample &sample);
+    NightReport finish();
+
+    struct TableRun; ///< one finished table's figures, for joining
+
+private:
+    struct Table;
+    double timeOf(const RecordedSample &sample);
+    void startTable(double startClock);
+    void endTable();
+
+    bool m_timed;
+    std::optional<double> m_arcsecPerPixel;
+    double m_cycle, m_sequenceDelay;
+    TableDone m_tableDone;
+    std::unique_ptr<Table> m_table;
+    std::vector<TableRun> m_runs;
+    std::size_t m_offered = 0;
+    double m_firstTime = 0, m_lastTime = 0;
+    double m_untimedClock = 0;
+    int m_untimedSequence = 1;
+};
 
 /// Runs the tracking engine over every sample, a table's worth per recording, with a clock
 /// that follows the file's times (a tracking data file: one guide cycle per row, and a gap

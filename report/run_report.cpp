@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <variant>
 
 namespace velmora {
 
@@ -165,6 +166,71 @@ int runSeason(const ReportOptions &options, std::FILE *out, std::FILE *err)
     return finish(status, out, err);
 }
 
+/// A guide log's whole-file figures, nights and sections, read as a stream: once, or twice
+/// when the figures' scale or the pictures' height needs the whole log first. Empty when the
+/// file is no guide log; the problem in words when it cannot be read.
+struct StreamedReport {
+    Recording recording; ///< no samples
+    NightReport report;
+    std::vector<NightFigures> nights;
+    std::optional<double> scale;
+    std::unique_ptr<ReportPictures> pictures;
+};
+
+std::variant<std::optional<StreamedReport>, std::string> streamReport(const ReportOptions &options)
+{
+    StreamedReport streamed;
+    std::optional<double> scale = options.arcsecPerPixel;
+    std::size_t samples = 0;
+    double maxX = 0, maxY = 0;
+    if (options.arcsec || !options.outDir.empty()) {
+        // The log's pixel scale and its largest errors, before any figure is made with them.
+        auto first = streamGuideLog(options.file, options.axes, [&](const RecordedSample &s) {
+            maxX = std::max(maxX, std::fabs(s.x));
+            maxY = std::max(maxY, std::fabs(s.y));
+        });
+        if (const std::string *problem = std::get_if<std::string>(&first))
+            return *problem;
+        const StreamedRecording &scanned = std::get<StreamedRecording>(first);
+        if (!scanned.guideLog)
+            return std::optional<StreamedReport>();
+        samples = scanned.samples;
+        if (options.arcsec) {
+            if (!scanned.recording.pixelScale)
+                return "--arcsec: " + options.file + ": " + scanned.recording.noPixelScale
+                       + "; give --arcsec-per-pixel N instead.";
+            scale = scanned.recording.pixelScale;
+        }
+    }
+    streamed.scale = scale;
+
+    TableDone draw;
+    if (!options.outDir.empty()) {
+        // Rounding is monotonic: the largest scaled error is the largest error scaled.
+        const double factor = std::fabs(scale.value_or(1));
+        streamed.pictures = std::make_unique<ReportPictures>(int(samples), maxX * factor, maxY * factor, scale.has_value());
+        const FigureNames names = FigureNames::of(options.axes, scale.has_value());
+        streamed.pictures->nameAxes(names.a, names.b);
+        draw = [&streamed](const SampleTable &table, int rows, int first) { streamed.pictures->drawTable(table, rows, first); };
+    }
+    SectionReader reader(options.axes, scale ? SectionScale{SectionScale::Mode::Fixed, *scale} : SectionScale{});
+    NightReportRun run(true, scale, options.guideCycleSeconds, draw);
+    reader.beginFile(options.file);
+    auto read = streamGuideLog(
+        options.file, options.axes, [&run](const RecordedSample &s) { run.add(s); },
+        [&reader](std::string_view bytes) { reader.feed(bytes); });
+    reader.endFile();
+    if (const std::string *problem = std::get_if<std::string>(&read))
+        return *problem;
+    StreamedRecording &whole = std::get<StreamedRecording>(read);
+    if (!whole.guideLog)
+        return std::optional<StreamedReport>();
+    streamed.recording = std::move(whole.recording);
+    streamed.report = run.finish();
+    streamed.nights = reader.takeNights();
+    return std::optional<StreamedReport>(std::move(streamed));
+}
+
 } // namespace
 
 int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
@@ -172,49 +238,51 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     if (!options.moreFiles.empty() || QFileInfo(QString::fromStdString(options.file)).isDir())
         return runSeason(options, out, err);
 
-    auto read = readRecording(options.file, options.axes);
-    if (const std::string *error = std::get_if<std::string>(&read)) {
-        std::fprintf(err, "velmora: %s\n", error->c_str());
+    // A guide log streams in bounded memory; a tracking data file (a sample table's worth at
+    // most) is read whole.
+    auto streamedRead = streamReport(options);
+    if (const std::string *problem = std::get_if<std::string>(&streamedRead)) {
+        std::fprintf(err, "velmora: %s\n", problem->c_str());
         return 1;
     }
-    const Recording &recording = std::get<Recording>(read);
-
+    std::optional<StreamedReport> &streamed = std::get<std::optional<StreamedReport>>(streamedRead);
+    Recording recording;
     std::optional<double> scale = options.arcsecPerPixel;
-    if (options.arcsec) {
-        if (!recording.pixelScale) {
+    std::vector<NightFigures> nights;
+    std::unique_ptr<ReportPictures> pictures;
+    NightReport report;
+    const FigureNames names = FigureNames::of(options.axes, streamed ? streamed->scale.has_value() : scale.has_value());
+    if (streamed) {
+        recording = std::move(streamed->recording);
+        scale = streamed->scale;
+        nights = std::move(streamed->nights);
+        pictures = std::move(streamed->pictures);
+        report = std::move(streamed->report);
+    } else {
+        auto read = readRecording(options.file, options.axes);
+        if (const std::string *error = std::get_if<std::string>(&read)) {
+            std::fprintf(err, "velmora: %s\n", error->c_str());
+            return 1;
+        }
+        recording = std::move(std::get<Recording>(read));
+        if (options.arcsec) {
             std::fprintf(err, "velmora: --arcsec: %s: %s; give --arcsec-per-pixel N instead.\n", options.file.c_str(),
                          recording.noPixelScale.c_str());
             return 1;
         }
-        scale = recording.pixelScale;
-    }
-
-    // A guide log's sections and nights, streamed through the section reader.
-    const FigureNames names = FigureNames::of(options.axes, scale.has_value());
-    std::vector<NightFigures> nights;
-    std::vector<std::string> sectionNotes;
-    const bool guideLog = recording.format == Recording::Format::GuideLog;
-    if (guideLog) {
-        SectionReader reader(options.axes, scale ? SectionScale{SectionScale::Mode::Fixed, *scale} : SectionScale{});
-        if (const std::string problem = streamFile(reader, options.file); !problem.empty()) {
-            std::fprintf(err, "velmora: %s\n", problem.c_str());
-            return 1;
+        if (!options.outDir.empty()) {
+            pictures = std::make_unique<ReportPictures>(int(recording.samples.size()),
+                                                        maxAbs(recording, &RecordedSample::x, scale.value_or(1)),
+                                                        maxAbs(recording, &RecordedSample::y, scale.value_or(1)),
+                                                        scale.has_value());
+            pictures->nameAxes(names.a, names.b);
         }
-        nights = reader.takeNights();
+        TableDone draw;
+        if (pictures)
+            draw = [&pictures](const SampleTable &table, int rows, int first) { pictures->drawTable(table, rows, first); };
+        report = runNightReport(recording, scale, options.guideCycleSeconds, draw);
     }
-
-    std::unique_ptr<ReportPictures> pictures;
-    if (!options.outDir.empty()) {
-        pictures = std::make_unique<ReportPictures>(int(recording.samples.size()),
-                                                    maxAbs(recording, &RecordedSample::x, scale.value_or(1)),
-                                                    maxAbs(recording, &RecordedSample::y, scale.value_or(1)),
-                                                    scale.has_value());
-        pictures->nameAxes(names.a, names.b);
-    }
-    TableDone draw;
-    if (pictures)
-        draw = [&pictures](const SampleTable &table, int rows, int first) { pictures->drawTable(table, rows, first); };
-    const NightReport report = runNightReport(recording, scale, options.guideCycleSeconds, draw);
+    const bool guideLog = recording.format == Recording::Format::GuideLog;
 
     std::FILE *about = options.json ? err : out;
     std::fprintf(about, "%s\n%s\n", options.file.c_str(), recording.summary.c_str());

@@ -291,3 +291,57 @@ TEST(RecordingFile, APixelScaleOnlyWhenEverySectionStatesTheSame)
     EXPECT_EQ(mixed.noPixelScale, "the log states more than one pixel scale (1.53 and 3.06 arc-sec/px)");
     EXPECT_FALSE(with({"1.53 arc-sec/px", "unspecified"}).pixelScale);
 }
+
+TEST(GuideLog, AStreamInPiecesOfAnySizeReadsAsTheWholeText)
+{
+    const std::string sample = sampleLog();
+    const std::string columns = "Frame,Time,mount,dx,dy";
+    const std::string texts[] = {
+        sample,
+        withLineEnds(sample, "\n"),
+        withLineEnds(sample, "\r"),
+        std::string("\xEF\xBB\xBF") + '\0' + sample,
+        sample.substr(0, sample.rfind("-1.645") + 3), // the last line cut short
+        // Frame numbers out of order and repeated: each number gives one sample.
+        smallLog(columns, "5,1.0,\"Mount\",0.1,0.2\r\n3,2.0,\"Mount\",0.3,0.2\r\n4,3.0,\"Mount\",0.1,0.2\r\n"
+                          "3,4.0,\"Mount\",0.1,0.2\r\n6,5.0,\"Mount\",0.1,0.2\r\n2,6.0,\"Mount\",0.5,0.2\r\n"
+                          "5,7.0,\"Mount\",0.1,0.2\r\n1,8.0,\"Mount\",0.7,0.2\r\n"),
+    };
+    for (const std::string &text : texts) {
+        const GuideLog whole = logOf(text);
+        for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), std::size_t(4096)}) {
+            std::vector<GuideLogFrame> frames;
+            GuideLogStream stream(GuideLogAxes::Camera, [&frames](const GuideLogFrame &f) { frames.push_back(f); });
+            for (std::size_t at = 0; at < text.size(); at += piece)
+                stream.feed(std::string_view(text).substr(at, piece));
+            EXPECT_TRUE(stream.looksLikeGuideLog());
+            EXPECT_EQ(stream.frames(), frames.size());
+            const GuideLog streamed = stream.finish();
+            EXPECT_TRUE(streamed.frames.empty());
+            EXPECT_EQ(streamed.version, whole.version);
+            EXPECT_EQ(allNotes(streamed), allNotes(whole)) << "pieces of " << piece;
+            ASSERT_EQ(streamed.sections.size(), whole.sections.size());
+            for (std::size_t k = 0; k < whole.sections.size(); ++k) {
+                EXPECT_EQ(streamed.sections[k].begins, whole.sections[k].begins);
+                EXPECT_EQ(streamed.sections[k].frames, whole.sections[k].frames);
+                EXPECT_EQ(streamed.sections[k].drops, whole.sections[k].drops);
+                EXPECT_EQ(streamed.sections[k].pixelScale, whole.sections[k].pixelScale);
+            }
+            ASSERT_EQ(frames.size(), whole.frames.size()) << "pieces of " << piece;
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                ASSERT_EQ(frames[k].frame, whole.frames[k].frame) << k;
+                ASSERT_EQ(frames[k].seconds, whole.frames[k].seconds) << k;
+                ASSERT_EQ(frames[k].x, whole.frames[k].x) << k;
+                ASSERT_EQ(frames[k].y, whole.frames[k].y) << k;
+                ASSERT_EQ(frames[k].section, whole.frames[k].section) << k;
+            }
+        }
+    }
+    // The repeated numbers of the last text: 5, 3, 4, 6, 2, 1 once each; 3 and 5 again.
+    const GuideLog repeated = logOf(texts[5]);
+    std::vector<long> numbers;
+    for (const GuideLogFrame &f : repeated.frames)
+        numbers.push_back(f.frame);
+    EXPECT_EQ(numbers, (std::vector<long>{5, 3, 4, 6, 2, 1}));
+    EXPECT_NE(allNotes(repeated).find("2 repeated frame numbers"), std::string::npos) << allNotes(repeated);
+}
