@@ -1,12 +1,11 @@
 // `velmora --report` on one generated guide log of many sessions, side by side in this process
 // with the floor (a plain line count) and a straightforward stream parse of the same columns
 // (getline, split at commas, strtod), each timed on one core (thread CPU time, best of three,
-// the file in the page cache). Prints MB/s and the ratios; the goal is the report's section
-// stream at 200 MB/s or more and within 4 times the line count.
+// the file in the page cache). Prints MB/s and the ratios; the goal is the whole report (the
+// whole-file figures through the tracking engine, and every night and section, in one pass as
+// `velmora --report FILE` reads it) at 200 MB/s or more and within 4 times the line count.
 //
-// usage: velmora_bench_report [MEGABYTES (default 200)] [--engine]
-//   --engine also times the whole-recording figures of today's report (the tracking engine run
-//   over every sample of the file read whole), which holds the file in memory.
+// usage: velmora_bench_report [MEGABYTES (default 200)]
 #include "guide_log_sections.h"
 #include "night_report.h"
 #include "recording_file.h"
@@ -127,13 +126,8 @@ template <typename Work> double best(Work &&work)
 int main(int argc, char **argv)
 {
     std::size_t megabytes = 200;
-    bool engine = false;
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--engine") == 0)
-            engine = true;
-        else
-            megabytes = std::size_t(std::max(1, std::atoi(argv[k])));
-    }
+    if (argc > 1)
+        megabytes = std::size_t(std::max(1, std::atoi(argv[1])));
     const char *tmp = std::getenv("TMPDIR");
     const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-report-bench-" + std::to_string(getpid()) + ".txt";
     const std::size_t bytes = writeLog(path, megabytes << 20);
@@ -196,42 +190,54 @@ int main(int argc, char **argv)
         reader.endFile();
         nights = reader.takeNights();
     });
+    const double sectionsPeak = statusMegabytes("VmHWM");
+
+    // The whole report in one pass, as `velmora --report FILE` reads a guide log: the tracking
+    // engine over every frame for the whole-file figures, and the nights and sections beside it.
+    NightReport report;
+    std::string problem;
+    const double reportSeconds = best([&] {
+        SectionReader reader(GuideLogAxes::Camera, {});
+        NightReportRun run(true, std::nullopt, 2.0);
+        reader.beginFile(path);
+        auto read = streamGuideLog(
+            path, GuideLogAxes::Camera, [&run](const RecordedSample &s) { run.add(s); },
+            [&reader](std::string_view bytes) { reader.feed(bytes); });
+        reader.endFile();
+        if (const std::string *error = std::get_if<std::string>(&read))
+            problem = *error;
+        report = run.finish();
+        nights = reader.takeNights();
+    });
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::remove(path.c_str());
+        return 1;
+    }
+    const double reportPeak = statusMegabytes("VmHWM");
+
     long sectionFrames = 0, sections = 0;
     for (const NightFigures &n : nights) {
         sectionFrames += n.frames;
         sections += long(n.sections.size());
     }
-    const double streamPeak = statusMegabytes("VmHWM");
 
     const auto row = [&](const char *what, double seconds) {
-        std::printf("%-46s %8.3f s  %8.1f MB/s  %6.2fx the line count\n", what, seconds, mb / seconds,
+        std::printf("%-50s %8.3f s  %8.1f MB/s  %6.2fx the line count\n", what, seconds, mb / seconds,
                     seconds / countSeconds);
     };
     std::printf("one core, thread CPU time, best of three\n");
     row("line count (memchr, the floor)", countSeconds);
     row("straightforward stream parse (getline, split)", plainSeconds);
-    row("report: nights and sections (streamed)", sectionSeconds);
-    std::printf("\n%ld lines; %ld frames by the plain parse, %ld by the report in %ld sections of %zu nights\n", lines,
-                frames, sectionFrames, sections, nights.size());
-    std::printf("report against the plain parse: %.2fx as fast\n", plainSeconds / sectionSeconds);
-    std::printf("peak resident memory so far: %.1f MB\n", streamPeak);
-    const bool met = mb / sectionSeconds >= 200 && sectionSeconds <= 4 * countSeconds;
+    row("nights and sections alone", sectionSeconds);
+    row("report: whole file, nights and sections", reportSeconds);
+    std::printf("\n%ld lines; %ld frames by the plain parse, %d by the whole-file figures, %ld in %ld sections of %zu nights\n",
+                lines, frames, report.whole.samples, sectionFrames, sections, nights.size());
+    std::printf("report against the plain parse: %.2fx as fast\n", plainSeconds / reportSeconds);
+    std::printf("peak resident memory: %.1f MB after the nights and sections, %.1f MB after the whole report\n",
+                sectionsPeak, reportPeak);
+    const bool met = mb / reportSeconds >= 200 && reportSeconds <= 4 * countSeconds;
     std::printf("goal (200 MB/s and within 4x the line count): %s\n", met ? "met" : "NOT met");
-
-    if (engine) {
-        // Today's whole-recording figures: the file read whole, the engine over every sample.
-        const double start = threadSeconds();
-        auto recording = readRecording(path, GuideLogAxes::Camera);
-        if (const std::string *error = std::get_if<std::string>(&recording)) {
-            std::printf("\nwhole-recording figures: %s\n", error->c_str());
-        } else {
-            const NightReport report = runNightReport(std::get<Recording>(recording), std::nullopt, 2.0);
-            const double seconds = threadSeconds() - start;
-            std::printf("\n");
-            row("report: whole-recording figures (engine)", seconds);
-            std::printf("%d samples; peak resident memory now %.1f MB\n", report.whole.samples, statusMegabytes("VmHWM"));
-        }
-    }
     std::remove(path.c_str());
     return met ? 0 : 1;
 }

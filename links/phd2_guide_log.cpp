@@ -46,7 +46,35 @@ std::vector<std::string> csvFields(std::string_view line)
     return fields;
 }
 
-std::optional<double> number(const std::string &field)
+/// The same fields as csvFields, as views into the line, where each quoted field is quoted
+/// whole ("Mount"); false for a line that needs csvFields (a quote inside a field).
+bool plainFields(std::string_view line, std::vector<std::string_view> &fields)
+{
+    fields.clear();
+    std::size_t at = 0;
+    for (;;) {
+        if (at < line.size() && line[at] == '"') {
+            const std::size_t close = line.find('"', at + 1);
+            if (close == std::string_view::npos || (close + 1 < line.size() && line[close + 1] != ','))
+                return false;
+            fields.push_back(line.substr(at + 1, close - at - 1));
+            if (close + 1 >= line.size())
+                return true;
+            at = close + 2;
+            continue;
+        }
+        const std::size_t comma = line.find(',', at);
+        const std::string_view field = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        if (field.find('"') != std::string_view::npos)
+            return false;
+        fields.push_back(field);
+        if (comma == std::string_view::npos)
+            return true;
+        at = comma + 1;
+    }
+}
+
+std::optional<double> number(std::string_view field)
 {
     if (!isNumeric(field))
         return std::nullopt;
@@ -55,7 +83,7 @@ std::optional<double> number(const std::string &field)
 
 /// A time or an error, as a sample holds it: a number beyond a sample's single precision
 /// (about 3.4E+38) leaves the row unreadable rather than turned into an infinity.
-std::optional<double> sampleNumber(const std::string &field)
+std::optional<double> sampleNumber(std::string_view field)
 {
     const std::optional<double> value = number(field);
     return value && fitsSingle(*value) ? value : std::nullopt;
@@ -78,7 +106,7 @@ std::string_view withoutLeadingMarks(std::string_view text)
 
 /// A frame number is a whole count; anything else (a fraction, a sign, a number beyond any
 /// real count) leaves the row unreadable rather than squeezed into an integer.
-std::optional<long> frameNumber(const std::string &field)
+std::optional<long> frameNumber(std::string_view field)
 {
     const std::optional<double> value = number(field);
     if (!value || *value < 0 || *value > 9007199254740992.0 || *value != std::floor(*value))
@@ -374,7 +402,11 @@ private:
 
     void readRow(std::string_view line, int lineNumber, bool last)
     {
-        const std::vector<std::string> fields = csvFields(line);
+        if (!plainFields(line, m_fields)) {
+            m_quoted = csvFields(line);
+            m_fields.assign(m_quoted.begin(), m_quoted.end());
+        }
+        const std::vector<std::string_view> &fields = m_fields;
         if (last && fields.size() < m_columns.count) {
             note("the log ends in the middle of a line (line " + std::to_string(lineNumber) + "): that line was skipped");
             return;
@@ -418,6 +450,8 @@ private:
     std::optional<double> m_firstDay; ///< midnight of the first section's day, log clock
     double m_sectionStart = 0;
     FrameNumbers m_frameNumbers;
+    std::vector<std::string_view> m_fields; ///< a row's fields, kept from row to row: no allocation per frame
+    std::vector<std::string> m_quoted;      ///< the fields of a row with quotes inside its fields
     std::set<std::string> m_versionNoted;
     int m_unreadable = 0;
     int m_firstUnreadable = 0;

@@ -22,6 +22,8 @@ public:
     virtual void close() = 0;
     /// The samples are safe elsewhere, or deliberately discarded: the journal goes.
     virtual void remove() = 0;
+    /// False when appended lines are thrown away: the engine then does not write them.
+    virtual bool keepsLines() const { return true; }
 };
 
 /// Keeps nothing: for tests and tools that run the engine without files.
@@ -31,6 +33,7 @@ public:
     void append(const std::string &) override {}
     void close() override {}
     void remove() override {}
+    bool keepsLines() const override { return false; }
 };
 
 /// A local date and time to the second, as the files of a night are named by.

@@ -209,12 +209,15 @@ void TrackingEngine::takeMeasurement(float x, float y)
     m_sampleTable.set(row, SampleTable::XError, roundToThousandths(m_rec.x_val));
     m_sampleTable.set(row, SampleTable::YError, roundToThousandths(m_rec.y_val));
     m_sampleTable.set(row, SampleTable::Sequence, float(m_rec.sequence_num));
-    m_journal->append(trackingDataLine(m_sampleTable.at(row, SampleTable::XError),
-                                       m_sampleTable.at(row, SampleTable::YError),
-                                       m_sampleTable.at(row, SampleTable::Sequence)));
+    if (m_journal->keepsLines())
+        m_journal->append(trackingDataLine(m_sampleTable.at(row, SampleTable::XError),
+                                           m_sampleTable.at(row, SampleTable::YError),
+                                           m_sampleTable.at(row, SampleTable::Sequence)));
 
-    m_view.setText(Box::XError, m_shownNumbers.text(Box::XError, m_rec.x_val, "#.###"));
-    m_view.setText(Box::YError, m_shownNumbers.text(Box::YError, m_rec.y_val, "#.###"));
+    if (m_view.showsTexts()) {
+        m_view.setText(Box::XError, m_shownNumbers.text(Box::XError, m_rec.x_val, "#.###"));
+        m_view.setText(Box::YError, m_shownNumbers.text(Box::YError, m_rec.y_val, "#.###"));
+    }
 
     if (row == 1) {
         m_rec.minute_marks = 0;
@@ -312,6 +315,8 @@ void TrackingEngine::peaksAndSteps(Graph axis)
                           : AxisStats{m_stats.yp_pk, m_stats.yn_pk, m_stats.y_max_up, m_stats.y_max_down,
                                       m_stats.y_last_up, m_stats.y_last_down, m_stats.prev_y};
     updatePeaksAndSteps(a, x ? m_rec.x_val : m_rec.y_val);
+    if (!m_view.showsTexts())
+        return;
 
     // Peaks, steps and peak-to-peak in "#.###", then the rms in "#.####".
     const Box boxes[] = {Box::XPeakPlus, Box::XPeakMinus, Box::XStepPlus, Box::XStepMinus, Box::XPeakToPeak, Box::XRms,

@@ -54,6 +54,9 @@ public:
         (void)change;
         (void)text;
     }
+    /// False for a view that shows no text: the readouts' numbers are then not formatted,
+    /// which is most of a tick's work when a file is read at disk speed.
+    virtual bool showsTexts() const { return true; }
 };
 
 /// A view that shows nothing: for what reads the engine's numbers, not its windows (the
@@ -65,6 +68,7 @@ struct NoView : TrackingView {
     void showRms(Graph, double) override {}
     void linkStatus(const std::string &) override {}
     void sampleTableFull() override {}
+    bool showsTexts() const override { return false; }
 };
 
 } // namespace velmora
