@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -47,35 +49,47 @@ std::vector<std::string> csvFields(std::string_view line)
 }
 
 /// The same fields as csvFields, as views into the line, where each quoted field is quoted
-/// whole ("Mount"); false for a line that needs csvFields (a quote inside a field).
-bool plainFields(std::string_view line, std::vector<std::string_view> &fields)
+/// whole ("Mount"); false for a line that needs csvFields (a quote inside a field). Stops
+/// once it has the field numbered `upTo` (from 0): the fields after it cannot change it.
+bool plainFields(std::string_view line, std::vector<std::string_view> &fields, std::size_t upTo)
 {
     fields.clear();
+    const char *data = line.data();
+    const std::size_t size = line.size();
     std::size_t at = 0;
     for (;;) {
-        if (at < line.size() && line[at] == '"') {
+        if (at < size && data[at] == '"') {
             const std::size_t close = line.find('"', at + 1);
-            if (close == std::string_view::npos || (close + 1 < line.size() && line[close + 1] != ','))
+            if (close == std::string_view::npos || (close + 1 < size && data[close + 1] != ','))
                 return false;
             fields.push_back(line.substr(at + 1, close - at - 1));
-            if (close + 1 >= line.size())
+            if (close + 1 >= size || fields.size() > upTo)
                 return true;
             at = close + 2;
             continue;
         }
-        const std::size_t comma = line.find(',', at);
-        const std::string_view field = line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-        if (field.find('"') != std::string_view::npos)
-            return false;
-        fields.push_back(field);
-        if (comma == std::string_view::npos)
+        // Fields are short: a look at each byte costs less here than a call to find.
+        std::size_t end = at;
+        while (end < size && data[end] != ',') {
+            if (data[end] == '"')
+                return false;
+            ++end;
+        }
+        fields.push_back(line.substr(at, end - at));
+        if (end == size || fields.size() > upTo)
             return true;
-        at = comma + 1;
+        at = end + 1;
     }
 }
 
 std::optional<double> number(std::string_view field)
 {
+    // Most fields are a plain decimal that from_chars reads whole; the rest (blanks, a plus
+    // sign, no number at all, beyond a double) take the numeric test and its rules.
+    double value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error == std::errc() && end == field.data() + field.size() && std::isfinite(value))
+        return value;
     if (!isNumeric(field))
         return std::nullopt;
     return leadingNumber(field);
@@ -280,40 +294,49 @@ private:
 
     /// Reads the whole lines of `bytes`, keeping a line the piece cuts for the next one. A
     /// line ends at CR LF, LF or a lone CR, also where the CR and the LF come in two pieces.
-    void split(std::string_view bytes)
+    void split(std::string_view piece)
     {
-        if (m_lastWasCr && !bytes.empty()) {
-            if (bytes.front() == '\n')
-                bytes.remove_prefix(1);
+        if (m_lastWasCr && !piece.empty()) {
+            if (piece.front() == '\n')
+                piece.remove_prefix(1);
             m_lastWasCr = false;
         }
-        while (!bytes.empty()) {
-            const std::size_t end = bytes.find_first_of("\r\n");
-            if (end == std::string_view::npos) {
-                m_carry.append(bytes);
-                return;
-            }
+        // Line ends found with memchr, far faster than a look at each byte for either end.
+        const char *data = piece.data();
+        const std::size_t size = piece.size();
+        const auto find = [data, size](char c, std::size_t from) {
+            const void *at = from < size ? std::memchr(data + from, c, size - from) : nullptr;
+            return at ? std::size_t(static_cast<const char *>(at) - data) : std::string_view::npos;
+        };
+        std::size_t start = 0, nextLf = find('\n', 0), nextCr = find('\r', 0);
+        for (;;) {
+            const std::size_t end = std::min(nextLf, nextCr);
+            if (end == std::string_view::npos)
+                break;
             ++m_lineNumber;
+            const std::string_view text = piece.substr(start, end - start);
             if (m_carry.empty()) {
-                readLine(bytes.substr(0, end), m_lineNumber, false);
+                readLine(text, m_lineNumber, false);
             } else {
-                m_carry.append(bytes.substr(0, end));
+                m_carry.append(text);
                 const std::string line = std::move(m_carry);
                 m_carry.clear();
                 readLine(line, m_lineNumber, false);
             }
-            if (bytes[end] == '\r') {
-                if (end + 1 == bytes.size()) {
+            start = end + 1;
+            if (data[end] == '\r') {
+                if (end + 1 < size && data[end + 1] == '\n')
+                    start = end + 2;
+                else if (end + 1 == size)
                     m_lastWasCr = true;
-                    return;
-                }
-                if (bytes[end + 1] == '\n') {
-                    bytes.remove_prefix(end + 2);
-                    continue;
-                }
             }
-            bytes.remove_prefix(end + 1);
+            if (nextLf < start)
+                nextLf = find('\n', start);
+            if (nextCr < start)
+                nextCr = find('\r', start);
         }
+        if (start < size)
+            m_carry.append(piece.substr(start));
     }
 
     void note(std::string text) { m_log.notes.push_back(std::move(text)); }
@@ -402,7 +425,9 @@ private:
 
     void readRow(std::string_view line, int lineNumber, bool last)
     {
-        if (!plainFields(line, m_fields)) {
+        // The columns a frame needs; a last line cut short shows in the count of them all.
+        const std::size_t needed = std::max({m_columns.frame, m_columns.time, m_columns.mount, m_columns.x, m_columns.y});
+        if (!plainFields(line, m_fields, last ? std::string_view::npos : needed)) {
             m_quoted = csvFields(line);
             m_fields.assign(m_quoted.begin(), m_quoted.end());
         }
@@ -411,7 +436,6 @@ private:
             note("the log ends in the middle of a line (line " + std::to_string(lineNumber) + "): that line was skipped");
             return;
         }
-        const std::size_t needed = std::max({m_columns.frame, m_columns.time, m_columns.mount, m_columns.x, m_columns.y});
         GuideLogSection &section = m_log.sections.back();
         const std::optional<long> frame = fields.size() > needed ? frameNumber(fields[m_columns.frame]) : std::nullopt;
         if (frame && fields[m_columns.mount] == "DROP") {
