@@ -251,13 +251,14 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     std::vector<NightFigures> nights;
     std::unique_ptr<ReportPictures> pictures;
     NightReport report;
-    const FigureNames names = FigureNames::of(options.axes, streamed ? streamed->scale.has_value() : scale.has_value());
+    FigureNames names;
     if (streamed) {
         recording = std::move(streamed->recording);
         scale = streamed->scale;
         nights = std::move(streamed->nights);
         pictures = std::move(streamed->pictures);
         report = std::move(streamed->report);
+        names = FigureNames::of(options.axes, scale.has_value());
     } else {
         auto read = readRecording(options.file, options.axes);
         if (const std::string *error = std::get_if<std::string>(&read)) {
@@ -266,10 +267,14 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
         }
         recording = std::move(std::get<Recording>(read));
         if (options.arcsec) {
-            std::fprintf(err, "velmora: --arcsec: %s: %s; give --arcsec-per-pixel N instead.\n", options.file.c_str(),
-                         recording.noPixelScale.c_str());
-            return 1;
+            if (!recording.pixelScale) {
+                std::fprintf(err, "velmora: --arcsec: %s: %s; give --arcsec-per-pixel N instead.\n",
+                             options.file.c_str(), recording.noPixelScale.c_str());
+                return 1;
+            }
+            scale = recording.pixelScale;
         }
+        names = FigureNames::of(options.axes, scale.has_value());
         if (!options.outDir.empty()) {
             pictures = std::make_unique<ReportPictures>(int(recording.samples.size()),
                                                         maxAbs(recording, &RecordedSample::x, scale.value_or(1)),
