@@ -140,6 +140,14 @@ void Phd2Link::askTemperature()
         m_socket->write(request->data(), qint64(request->size())); // buffered, never waits
 }
 
+void Phd2Link::askPixelScale()
+{
+    if (m_state != State::Connected)
+        return;
+    if (const std::optional<std::string> request = m_session.pixelScaleRequest(m_now()))
+        m_socket->write(request->data(), qint64(request->size()));
+}
+
 void Phd2Link::onConnected()
 {
     m_connectTimer.stop();
@@ -148,7 +156,7 @@ void Phd2Link::onConnected()
     m_state = State::Connected;
     m_lossReason.clear();
     m_session.connected();
-    askTemperature();
+    askTemperature(); // the pixel scale first, then the temperature
     emit connectionChanged(true);
 }
 
@@ -156,6 +164,8 @@ void Phd2Link::onReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
     m_session.receive(std::string_view(bytes.constData(), std::size_t(bytes.size())), m_now());
+    // PHD2 may just have said that its scale changed, or answered what held the scale back.
+    askPixelScale();
 }
 
 void Phd2Link::onLoss()

@@ -55,6 +55,9 @@ public:
     PollResult poll() override;
     /// The latest camera temperature PHD2 reported; asks again when one is due.
     std::optional<double> temperature() override;
+    /// PHD2's pixel scale, asked on every connection and whenever PHD2 says its calibration
+    /// or profile changed.
+    std::optional<double> pixelScale() const override { return m_session.pixelScale(); }
     std::string describe() const override;
     std::string statusText() const override;
     /// PHD2's own state while connected; a lost connection is told by statusText().
@@ -80,6 +83,7 @@ private:
     void onReadyRead();
     void attemptReconnect();
     void askTemperature();
+    void askPixelScale();
     std::string lossText() const;
 
     Phd2Options m_options;

@@ -56,6 +56,7 @@ Phd2Message reply(const QJsonObject &object)
     const QJsonValue result = object.value(QLatin1String("result"));
     m.temperature = result.isObject() ? finiteNumber(result.toObject().value(QLatin1String("temperature")))
                                       : finiteNumber(result);
+    m.number = finiteNumber(result);
     return m;
 }
 
@@ -122,6 +123,11 @@ std::string_view trailingPhd2Message(std::string_view line)
 std::string ccdTemperatureRequest(long long id)
 {
     return R"({"method":"get_ccd_temperature","id":)" + std::to_string(id) + "}\r\n";
+}
+
+std::string pixelScaleRequest(long long id)
+{
+    return R"({"method":"get_pixel_scale","id":)" + std::to_string(id) + "}\r\n";
 }
 
 } // namespace velmora

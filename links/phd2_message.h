@@ -26,6 +26,7 @@ struct Phd2Message {
     bool replyFailed = false;     ///< Reply: an error reply
     std::string replyError;       ///< Reply: the error's message
     std::optional<double> temperature; ///< Reply: the temperature its result carries
+    std::optional<double> number;      ///< Reply: its result when that is a plain number
 };
 
 /// Classifies one line (without its line end).
@@ -38,5 +39,7 @@ std::string_view trailingPhd2Message(std::string_view line);
 
 /// The request line (ended by CR LF) that asks for the camera temperature.
 std::string ccdTemperatureRequest(long long id);
+/// The request line (ended by CR LF) that asks for the pixel scale in arcseconds per pixel.
+std::string pixelScaleRequest(long long id);
 
 } // namespace velmora

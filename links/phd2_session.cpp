@@ -58,8 +58,9 @@ Phd2Session::Phd2Session(Phd2SessionOptions options)
 void Phd2Session::connected()
 {
     m_online = true;
-    m_askedAt.reset();
+    m_temperatureAskedAt.reset();
     m_pendingRequestId = -1;
+    m_pixelScaleWanted = true; // PHD2 may have restarted with another profile
 }
 
 void Phd2Session::disconnected(std::string reason)
@@ -75,6 +76,8 @@ void Phd2Session::disconnected(std::string reason)
     m_warning.clear();
     m_temperature.reset();
     m_temperatureProblem = "PHD2 is not connected";
+    m_pixelScale.reset();
+    m_pixelScaleWanted = false;
     m_pendingRequestId = -1;
 }
 
@@ -144,6 +147,12 @@ void Phd2Session::followState(const Phd2Message &message, double now)
 
     if (event == "Alert" && !message.alertMessage.empty())
         m_warning = message.alertMessage;
+    // A new calibration or another profile (another camera or focal length) may change the
+    // scale. PHD2 answers in order: a scale request still unanswered gets the new one.
+    const bool scaleAsked = m_pendingRequestId >= 0 && m_pendingIsPixelScale;
+    if ((event == "CalibrationComplete" || event == "CalibrationDataFlipped" || event == "ConfigurationChange")
+        && !scaleAsked)
+        m_pixelScaleWanted = true;
 
     const StateText *state = event == "AppState" ? find(AppStates, message.appState) : find(EventStates, event);
     if (!state)
@@ -183,6 +192,12 @@ void Phd2Session::handleReply(const Phd2Message &message)
     if (message.replyId != m_pendingRequestId || m_pendingRequestId < 0)
         return; // not the answer we wait for
     m_pendingRequestId = -1;
+    if (m_pendingIsPixelScale) {
+        // null (no focal length set in PHD2), an error or a value no scale can have: unknown.
+        const bool usable = !message.replyFailed && message.number && *message.number > 0;
+        m_pixelScale = usable ? message.number : std::nullopt;
+        return;
+    }
     if (message.replyFailed || !message.temperature) {
         m_temperature.reset();
         m_temperatureProblem = message.replyError.empty() ? "PHD2 reports no camera temperature"
@@ -192,17 +207,48 @@ void Phd2Session::handleReply(const Phd2Message &message)
     m_temperature = message.temperature;
 }
 
+bool Phd2Session::requestWaiting(double now)
+{
+    if (m_pendingRequestId < 0)
+        return false;
+    if (now - m_requestSentAt < m_options.replyTimeoutSeconds)
+        return true;
+    // An answer that does not come within the timeout counts as lost: ask again at once.
+    if (m_pendingIsPixelScale)
+        m_pixelScaleWanted = true;
+    else
+        m_temperatureAskedAt.reset();
+    m_pendingRequestId = -1;
+    return false;
+}
+
+std::string Phd2Session::sendRequest(std::string (*line)(long long id), double now)
+{
+    m_pendingRequestId = m_nextRequestId++;
+    m_requestSentAt = now;
+    return line(m_pendingRequestId);
+}
+
+std::optional<std::string> Phd2Session::pixelScaleRequest(double now)
+{
+    if (!m_online || requestWaiting(now) || !m_pixelScaleWanted)
+        return std::nullopt; // one request at a time (a lost one is wanted again)
+    m_pixelScaleWanted = false;
+    m_pendingIsPixelScale = true;
+    return sendRequest(&velmora::pixelScaleRequest, now);
+}
+
 std::optional<std::string> Phd2Session::temperatureRequest(double now)
 {
-    if (!m_online)
-        return std::nullopt;
-    if (m_pendingRequestId >= 0 && now - *m_askedAt < m_options.replyTimeoutSeconds)
+    if (!m_online || requestWaiting(now))
         return std::nullopt; // one request at a time
-    if (m_askedAt && m_pendingRequestId < 0 && now - *m_askedAt < m_options.temperatureRefreshSeconds)
+    if (m_pixelScaleWanted)
+        return pixelScaleRequest(now);
+    if (m_temperatureAskedAt && now - *m_temperatureAskedAt < m_options.temperatureRefreshSeconds)
         return std::nullopt;
-    m_askedAt = now;
-    m_pendingRequestId = m_nextRequestId++;
-    return ccdTemperatureRequest(m_pendingRequestId);
+    m_temperatureAskedAt = now;
+    m_pendingIsPixelScale = false;
+    return sendRequest(ccdTemperatureRequest, now);
 }
 
 void Phd2Session::recordingStarted(double now)

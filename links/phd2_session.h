@@ -58,8 +58,16 @@ public:
     std::optional<double> temperature() const { return m_temperature; }
     /// Why there is no temperature, when there is none.
     const std::string &temperatureProblem() const { return m_temperatureProblem; }
-    /// The request line to send for the temperature when one is due, one at a time.
+    /// The request line to send for the temperature when one is due, one request at a time
+    /// (a wanted pixel scale goes first: see pixelScaleRequest()).
     std::optional<std::string> temperatureRequest(double now);
+    /// PHD2's pixel scale in arcseconds per pixel, as it answered on this connection; nothing
+    /// before it answered, when it has none (no focal length) or answered with an error.
+    std::optional<double> pixelScale() const { return m_pixelScale; }
+    /// The request line to send for the pixel scale when it is wanted and no other request
+    /// waits for its answer: on every new connection, and whenever PHD2 says its calibration
+    /// or its profile changed.
+    std::optional<std::string> pixelScaleRequest(double now);
 
     const Phd2Counters &counters() const { return m_counters; }
     /// What PHD2 is doing when it is not simply guiding ("star lost" at a frame, "guiding
@@ -73,6 +81,8 @@ private:
     void handleLine(std::string_view line, double now);
     void handleMessage(const Phd2Message &message, double now);
     void handleReply(const Phd2Message &message);
+    bool requestWaiting(double now);
+    std::string sendRequest(std::string (*line)(long long id), double now);
     void followState(const Phd2Message &message, double now);
     void setState(std::string_view what, std::string detail, double now);
     bool pollingPaused(double now) const;
@@ -95,9 +105,14 @@ private:
 
     std::optional<double> m_temperature;
     std::string m_temperatureProblem = "PHD2 has not reported a camera temperature";
+    std::optional<double> m_temperatureAskedAt;
+    std::optional<double> m_pixelScale;
+    bool m_pixelScaleWanted = false;
+
     long long m_nextRequestId = 1;
-    long long m_pendingRequestId = -1;
-    std::optional<double> m_askedAt;
+    long long m_pendingRequestId = -1; ///< the request waiting for its answer; -1: none
+    bool m_pendingIsPixelScale = false;
+    double m_requestSentAt = 0;
 };
 
 } // namespace velmora

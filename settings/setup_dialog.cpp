@@ -197,7 +197,10 @@ void SetupDialog::fieldCheck(ConfigBox box, bool onFocusLoss)
     const QScopedValueRollback<bool> running(m_checkRunning, true);
 
     QLineEdit *edit = m_boxes[box];
+    const bool typed = edit->isModified();
     const auto rejected = m_state.check(box, edit->text().toStdString(), m_program.engine.editSettings());
+    if (box == CfgArcsecPix && typed && !rejected)
+        m_program.engine.personSetPixelScale(); // the guider's scale no longer replaces it
     if (rejected) {
         message(qText(rejected->text), qText(rejected->title));
         edit->setFocus(Qt::OtherFocusReason);
@@ -218,7 +221,11 @@ void SetupDialog::alertsClicked() { m_state.alertsClicked(m_abortEnable->isCheck
 void SetupDialog::saveSettings()
 {
     takeBoxTexts();
+    const double scaleBefore = m_program.engine.settings().arcsecperpixel.number();
     const SetupState::SaveSteps steps = m_state.save(m_program.engine.editSettings(), m_program.graphs);
+    // Another scale saved (from the settings file, or the defaults): the person's choice.
+    if (m_program.engine.settings().arcsecperpixel.number() != scaleBefore)
+        m_program.engine.personSetPixelScale();
     if (m_program.pollingTimer)
         m_program.pollingTimer->setPeriodMs(steps.periodMs);
     if (steps.record) {

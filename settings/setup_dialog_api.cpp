@@ -13,8 +13,18 @@ SetupWindows::SetupWindows(Program &program) : program(program)
     });
 }
 
+void followGuiderPixelScale(SetupWindows &setup)
+{
+    const SetupDialog *dialog = setup.dialog.peek();
+    if (dialog && dialog->isVisible())
+        return; // its boxes and its Cancel hold the scale of its opening
+    if (setup.program.engine.takeGuiderPixelScale() && dialog)
+        setup.dialog.close();
+}
+
 void openSetupDialog(SetupWindows &setup)
 {
+    followGuiderPixelScale(setup);
     // The first touch loads the dialog if needed; the lock holds for this whole opening.
     setup.dialog.get()->applyPixelScalingLock(setup.program.engine.sampleCount() > 2);
     setup.dialog.showModal();

@@ -21,6 +21,11 @@ struct SetupWindows {
 /// then shows the dialog modally (loading it first if needed).
 void openSetupDialog(SetupWindows &setup);
 
+/// The guider's new pixel scale, if it has one, becomes the live arcsec/pixel (see
+/// TrackingEngine::takeGuiderPixelScale), never while the dialog is open; a dialog loaded
+/// and hidden is unloaded, so that its next opening shows the new scale.
+void followGuiderPixelScale(SetupWindows &setup);
+
 /// Whether the Setup dialog's "Enable Pixel Scaling" box is ticked; reading it loads the
 /// dialog hidden when it is not loaded.
 bool setupPixelScalingTicked(SetupWindows &setup);

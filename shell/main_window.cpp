@@ -42,6 +42,8 @@ MainWindow::MainWindow(ProgramWindows &windows) : m_windows(windows), m_program(
     connect(&m_pollTimer, &QTimer::timeout, this, &MainWindow::tick);
     m_statusRefresh.setInterval(1000);
     connect(&m_statusRefresh, &QTimer::timeout, this, &MainWindow::refreshLinkStatus);
+    // PHD2 answers its pixel scale whenever it likes; Setup shows it from then on.
+    connect(&m_statusRefresh, &QTimer::timeout, this, [this] { followGuiderPixelScale(m_windows.setup); });
     m_statusRefresh.start();
     connect(&m_program.nightVision, &NightVision::switched, this, &MainWindow::refreshLinkStatus);
     m_program.pollingTimer = this;

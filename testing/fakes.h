@@ -55,8 +55,10 @@ public:
     }
     std::string describe() const override { return "scripted guider"; }
     GuiderState guiderState() const override { return state; }
+    std::optional<double> pixelScale() const override { return arcsecPerPixel; }
 
     GuiderState state; ///< what the guider says it does
+    std::optional<double> arcsecPerPixel; ///< the guider's own pixel scale, when it has one
 };
 
 /// A clock the test moves by hand: moving `now` moves both clocks, as time passing does.

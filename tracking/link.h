@@ -81,6 +81,9 @@ public:
     virtual PollResult poll() = 0;
     /// The camera's temperature in degrees Celsius; nothing when the guider has none to give.
     virtual std::optional<double> temperature() = 0;
+    /// The guider's own pixel scale in arcseconds per pixel, as it last reported it; nothing
+    /// when it has none (no focal length known) or cannot tell.
+    virtual std::optional<double> pixelScale() const { return std::nullopt; }
     /// A short name for messages, e.g. "the simulated guider" or "PHD2 at 127.0.0.1:4400".
     virtual std::string describe() const = 0;
     /// Something the user should see about the link now (reconnecting, steps dropped...);

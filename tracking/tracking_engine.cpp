@@ -69,6 +69,21 @@ void TrackingEngine::startUpInitialise()
     m_rec.sequence_num = 1;
 }
 
+bool TrackingEngine::takeGuiderPixelScale()
+{
+    if (m_personSetPixelScale || m_rec.sampleCount > 2)
+        return false;
+    const std::optional<double> reported = m_link.pixelScale();
+    if (!reported)
+        return false;
+    // The Setup box is narrow, and PHD2 itself shows its scale with two decimals.
+    const double scale = std::round(*reported * 1e4) / 1e4;
+    if (!(scale >= 0.01 && scale <= 100) || m_settings.arcsecperpixel.number() == scale)
+        return false;
+    m_settings.arcsecperpixel = scale;
+    return true;
+}
+
 void TrackingEngine::beginRecording()
 {
     // Every row, not only those of the last recording: the table outlives recordings.

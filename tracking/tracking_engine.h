@@ -84,6 +84,18 @@ public:
     /// How long the status line says that measurements are back.
     static constexpr double RecoveryNoteSeconds = 60;
 
+    /// The guider's own pixel scale (PHD2's), rounded to 4 decimals, becomes the live
+    /// arcsec/pixel when it differs from it, so Setup shows it; whether errors are scaled
+    /// stays the person's choice. Nothing changes when the person set a scale in this run,
+    /// when the scale lies outside Setup's 0.01 to 100, or while pixel scaling is locked
+    /// (more than two samples in the recording: one recording keeps one unit). True when
+    /// the setting changed.
+    bool takeGuiderPixelScale();
+    /// The person set arcsec/pixel (typed it, or saved another from the settings file): the
+    /// guider's scale no longer replaces it in this run.
+    void personSetPixelScale() { m_personSetPixelScale = true; }
+    bool pixelScaleSetByPerson() const { return m_personSetPixelScale; }
+
 private:
     friend struct test::EngineProbe;
 
@@ -123,6 +135,7 @@ private:
     double m_lastTakenAt = 0;  ///< steady clock at the latest measurement (or at Start Recording)
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
+    bool m_personSetPixelScale = false;
 };
 
 } // namespace velmora

@@ -131,6 +131,7 @@ private slots:
     void aFullQueueIsReported();
     void badLinesAreSkippedWithoutAStall();
     void temperatureIsAskedOneRequestAtATime();
+    void pixelScaleIsAskedOnEveryConnectionAndProfileChange();
     void phd2QuitsAndComesBackDuringARecording();
     void theReconnectionWaitIsShortAndNeverGrows();
     void aRestartedPhd2IsReachedWithinTwoSecondsAndLosesNoStep();
@@ -307,8 +308,18 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
 {
     Rig rig;
     QVERIFY(rig.startRecording());
-    QTRY_COMPARE(rig.server.received.size(), qsizetype(1)); // asked on connect
-    const QJsonObject first = requestObject(rig.server.received[0]);
+    // On connect the pixel scale is asked first; the temperature waits for its answer.
+    QTRY_COMPARE(rig.server.received.size(), qsizetype(1));
+    const QJsonObject scale = requestObject(rig.server.received[0]);
+    QCOMPARE(scale.value("method").toString(), QStringLiteral("get_pixel_scale"));
+    rig.tick();
+    QTest::qWait(50);
+    QCOMPARE(rig.server.received.size(), qsizetype(1));
+    rig.server.send(phd2::pixelScaleReply(scale.value("id").toInteger(), 1.53));
+    QTRY_COMPARE(rig.link->pixelScale(), std::optional<double>(1.53));
+    rig.tick();
+    QTRY_COMPARE(rig.server.received.size(), qsizetype(2));
+    const QJsonObject first = requestObject(rig.server.received[1]);
     QCOMPARE(first.value("method").toString(), QStringLiteral("get_ccd_temperature"));
     QVERIFY(first.contains("id"));
 
@@ -317,9 +328,9 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
     QCOMPARE(rig.view.text[Box::Temperature], std::string()); // blank until PHD2 answers
     // Anything the ticks sent would have arrived by the time this round trip ends.
     rig.server.send(phd2::event("LockPositionSet", "\"X\":1,\"Y\":2"));
-    QTRY_COMPARE(rig.link->counters().lines, 7L);
+    QTRY_COMPARE(rig.link->counters().lines, 8L);
     QTest::qWait(50);
-    QCOMPARE(rig.server.received.size(), qsizetype(1));
+    QCOMPARE(rig.server.received.size(), qsizetype(2));
 
     // The answer comes after an unrelated event and is matched by its id.
     rig.server.send(phd2::event("GuideParamChange", "\"Name\":\"x\",\"Value\":1")
@@ -331,14 +342,44 @@ void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()
     // Now and then it is asked again; an error reply means no temperature: a blank box.
     rig.now += 10;
     rig.tick();
-    QTRY_COMPARE(rig.server.received.size(), qsizetype(2));
-    const QJsonObject second = requestObject(rig.server.received[1]);
+    QTRY_COMPARE(rig.server.received.size(), qsizetype(3));
+    const QJsonObject second = requestObject(rig.server.received[2]);
     QVERIFY(second.value("id").toInteger() != first.value("id").toInteger());
     rig.server.send(phd2::errorReply(second.value("id").toInteger(), "failed to get sensor temperature"));
     QTRY_VERIFY(!rig.link->temperature());
     rig.tick();
     QCOMPARE(rig.view.text[Box::Temperature], std::string());
     QVERIFY(rig.view.linkProblems.empty()); // no temperature is no link problem
+}
+
+void Phd2LinkTest::pixelScaleIsAskedOnEveryConnectionAndProfileChange()
+{
+    Rig rig;
+    QVERIFY(rig.open()); // no recording: nobody polls, the scale is still asked
+    // Answers the latest request, which must ask for the pixel scale.
+    const auto answerScale = [&rig](qsizetype requests, double arcsecPerPixel) {
+        if (!QTest::qWaitFor([&] { return rig.server.received.size() == requests; }))
+            return false;
+        const QJsonObject request = requestObject(rig.server.received.last());
+        if (request.value("method").toString() != QStringLiteral("get_pixel_scale"))
+            return false;
+        rig.server.send(phd2::pixelScaleReply(request.value("id").toInteger(), arcsecPerPixel));
+        return QTest::qWaitFor([&] { return rig.link->pixelScale() == arcsecPerPixel; });
+    };
+    QVERIFY(!rig.link->pixelScale());
+    QVERIFY(answerScale(1, 1.53));
+
+    // Another profile in PHD2 (another camera, another focal length).
+    rig.server.send(phd2::event("ConfigurationChange"));
+    QVERIFY(answerScale(2, 3.1));
+
+    // PHD2 restarts: the scale is unknown until the new connection has asked it again.
+    rig.server.quit();
+    QTRY_VERIFY(!rig.link->isConnected());
+    QVERIFY(!rig.link->pixelScale());
+    QVERIFY(rig.server.listen(rig.server.port));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link->isConnected(), 5000);
+    QVERIFY(answerScale(3, 1.53));
 }
 
 void Phd2LinkTest::phd2QuitsAndComesBackDuringARecording()

@@ -22,6 +22,9 @@ struct SessionFixture {
         session.connected();
         receive(phd2::catchUpWhileGuiding());
         EXPECT_FALSE(poll()); // the recording's first tick, before any step
+        // PHD2's scale is asked first on a connection (request 1); it has none here.
+        EXPECT_EQ(session.pixelScaleRequest(now), pixelScaleRequest(1));
+        receive(phd2::pixelScaleReply(1, std::nullopt));
     }
 
     void receive(const std::string &bytes) { session.receive(bytes, now); }
@@ -238,20 +241,20 @@ TEST(Phd2Session, TemperatureOneRequestAtATime)
 
     const auto first = f.session.temperatureRequest(f.now);
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, ccdTemperatureRequest(1));
+    EXPECT_EQ(*first, ccdTemperatureRequest(2));
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 5)); // still unanswered
 
     f.receive(phd2::temperatureReply(99, 30.0)); // not our request
-    for (const char *id : {"1.5", "1e300", "-1", "\"1\""}) // nor is an id that only casts to 1
+    for (const char *id : {"2.5", "2e300", "-2", "\"2\""}) // nor is an id that only casts to 2
         f.receive(std::string(R"({"jsonrpc":"2.0","result":{"temperature":30},"id":)") + id + "}\r\n");
     EXPECT_FALSE(f.session.temperature());
-    f.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(1, -12.3));
+    f.receive(phd2::guideStep(1, 0, 0) + phd2::temperatureReply(2, -12.3));
     EXPECT_EQ(f.session.temperature(), -12.3);
 
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 9)); // asked now and then, not every tick
     const auto second = f.session.temperatureRequest(f.now + 10);
     ASSERT_TRUE(second);
-    f.receive(phd2::errorReply(2, "failed to get sensor temperature"));
+    f.receive(phd2::errorReply(3, "failed to get sensor temperature"));
     EXPECT_FALSE(f.session.temperature()); // shown blank, not 0
     EXPECT_EQ(f.session.temperatureProblem(), "PHD2: failed to get sensor temperature");
 }
@@ -268,10 +271,93 @@ TEST(Phd2Session, NoTemperatureWhileDisconnected)
 {
     SessionFixture f;
     ASSERT_TRUE(f.session.temperatureRequest(f.now));
-    f.receive(phd2::temperatureReply(1, 5.0));
+    f.receive(phd2::temperatureReply(2, 5.0));
     f.session.disconnected("gone");
     EXPECT_FALSE(f.session.temperature());
     EXPECT_FALSE(f.session.temperatureRequest(f.now + 60));
     f.session.connected();
-    EXPECT_TRUE(f.session.temperatureRequest(f.now + 60)); // asked at once on a new connection
+    // On a new connection the scale goes first, then the temperature is asked at once.
+    EXPECT_EQ(f.session.temperatureRequest(f.now + 60), pixelScaleRequest(3));
+    f.receive(phd2::pixelScaleReply(3, 1.5));
+    EXPECT_EQ(f.session.temperatureRequest(f.now + 60), ccdTemperatureRequest(4));
+}
+
+TEST(Phd2Session, PixelScaleAskedOnEachConnectionAndWhenCalibrationOrProfileChanges)
+{
+    SessionFixture f;
+    EXPECT_FALSE(f.session.pixelScale()); // PHD2 answered null: no focal length
+    EXPECT_FALSE(f.session.pixelScaleRequest(f.now)); // asked once, not at every look
+    long long id = 2;
+    // What PHD2 says when the scale may have changed, and what it says otherwise.
+    const std::pair<std::string, bool> events[] = {
+        {phd2::event("CalibrationComplete", "\"Mount\":\"On Camera\""), true},
+        {phd2::event("CalibrationDataFlipped", "\"Mount\":\"On Camera\""), true},
+        {phd2::event("ConfigurationChange"), true},
+        {phd2::guideStep(5, 0.1, 0.2), false},
+        {phd2::event("GuideParamChange", "\"Name\":\"x\",\"Value\":1"), false},
+        {phd2::event("StartGuiding"), false},
+    };
+    for (const auto &[line, asks] : events) {
+        f.receive(line);
+        const auto request = f.session.pixelScaleRequest(f.now);
+        EXPECT_EQ(request.has_value(), asks) << line;
+        if (request) {
+            EXPECT_EQ(*request, pixelScaleRequest(id)) << line;
+            f.receive(phd2::pixelScaleReply(id++, 1.25));
+            EXPECT_EQ(f.session.pixelScale(), 1.25) << line;
+        }
+    }
+    // Lost with the connection, asked again on the next one.
+    f.session.disconnected("gone");
+    EXPECT_FALSE(f.session.pixelScale());
+    EXPECT_FALSE(f.session.pixelScaleRequest(f.now));
+    f.session.connected();
+    EXPECT_EQ(f.session.pixelScaleRequest(f.now), pixelScaleRequest(id));
+    // The catch-up's calibration comes before PHD2 answers: that answer has the scale after it.
+    f.receive(phd2::catchUpWhileGuiding());
+    f.receive(phd2::pixelScaleReply(id, 2.06));
+    EXPECT_EQ(f.session.pixelScale(), 2.06);
+    EXPECT_FALSE(f.session.pixelScaleRequest(f.now));
+}
+
+TEST(Phd2Session, PixelScaleAnswersThatGiveNoScale)
+{
+    // null (no focal length), an error, a scale no camera can have, a result that is no number.
+    const std::string answers[] = {
+        phd2::pixelScaleReply(2, std::nullopt),
+        phd2::errorReply(2, "Method not found"),
+        phd2::pixelScaleReply(2, 0),
+        phd2::pixelScaleReply(2, -1.5),
+        R"({"jsonrpc":"2.0","result":"1.5","id":2})" "\r\n",
+    };
+    for (const std::string &answer : answers) {
+        SessionFixture f;
+        f.receive(phd2::event("ConfigurationChange"));
+        ASSERT_TRUE(f.session.pixelScaleRequest(f.now));
+        f.receive(phd2::pixelScaleReply(2, 1.5));
+        ASSERT_EQ(f.session.pixelScale(), 1.5);
+        f.receive(phd2::event("ConfigurationChange"));
+        ASSERT_EQ(f.session.pixelScaleRequest(f.now), pixelScaleRequest(3));
+        std::string renumbered = answer;
+        renumbered.replace(renumbered.rfind("\"id\":2"), 6, "\"id\":3");
+        f.receive(renumbered);
+        EXPECT_FALSE(f.session.pixelScale()) << answer;
+    }
+}
+
+TEST(Phd2Session, PixelScaleWaitsForTheRequestBeforeItAndIsAskedAgainWhenLost)
+{
+    SessionFixture f;
+    ASSERT_EQ(f.session.temperatureRequest(f.now), ccdTemperatureRequest(2));
+    f.receive(phd2::event("ConfigurationChange"));
+    EXPECT_FALSE(f.session.pixelScaleRequest(f.now + 1)); // one request at a time
+    f.receive(phd2::temperatureReply(2, -5.0));
+    EXPECT_EQ(f.session.pixelScaleRequest(f.now + 1), pixelScaleRequest(3));
+    // No answer within the timeout: the scale is still wanted.
+    EXPECT_FALSE(f.session.pixelScaleRequest(f.now + 15));
+    EXPECT_EQ(f.session.pixelScaleRequest(f.now + 16), pixelScaleRequest(4));
+    f.receive(phd2::pixelScaleReply(3, 9.0)); // the lost one's late answer is not taken
+    EXPECT_FALSE(f.session.pixelScale());
+    f.receive(phd2::pixelScaleReply(4, 1.75));
+    EXPECT_EQ(f.session.pixelScale(), 1.75);
 }

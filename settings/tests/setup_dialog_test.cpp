@@ -451,6 +451,62 @@ private slots:
         QVERIFY(!dialog()->isVisible());
     }
 
+    void theGuidersPixelScaleShowsUntilThePersonTypesOne()
+    {
+        // PHD2 answers its scale: Setup shows it; pixel scaling stays off until ticked.
+        t->link.arcsecPerPixel = 1.53;
+        followGuiderPixelScale(*setup);
+        QVERIFY(showDialog());
+        QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("1.53"));
+        QVERIFY(!checkBox("arcsec_enable")->isChecked());
+        checkBox("arcsec_enable")->click();
+        click("Command1");
+        QCOMPARE(live().pixel_scale.number(), 1.0);
+        QCOMPARE(live().arcsecperpixel.number(), 1.53);
+        QVERIFY(readConfig().startsWith("10 5 -0.8 0.8 5 200 0.5 -0.8 0.8 0.5 1.53  1  0 "));
+        QVERIFY(!t->engine.pixelScaleSetByPerson()); // saving what PHD2 gave is not choosing another
+
+        // Another profile in PHD2; then a scale while the dialog is open waits for it to close.
+        t->link.arcsecPerPixel = 2.06;
+        followGuiderPixelScale(*setup);
+        QVERIFY(showDialog());
+        QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("2.06"));
+        t->link.arcsecPerPixel = 3;
+        followGuiderPixelScale(*setup);
+        QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("2.06"));
+        QCOMPARE(live().arcsecperpixel.number(), 2.06);
+        // Cancel leaves the dialog loaded and hidden: it is loaded afresh with the new scale.
+        click("Cancel_data");
+        followGuiderPixelScale(*setup);
+        QCOMPARE(live().arcsecperpixel.number(), 3.0);
+        QVERIFY(showDialog());
+        QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("3"));
+
+        // A scale the person types is theirs for the rest of the run.
+        type("arcsec_pix", "0.9");
+        enter("arcsec_pix");
+        click("Command1");
+        t->link.arcsecPerPixel = 1.53;
+        followGuiderPixelScale(*setup);
+        QCOMPARE(live().arcsecperpixel.number(), 0.9);
+        QVERIFY(showDialog());
+        QCOMPARE(box("arcsec_pix")->text(), QStringLiteral("0.9"));
+    }
+
+    void aScaleSavedFromTheSettingsFileIsThePersons()
+    {
+        writeConfig(StartUpRecord);
+        t->link.arcsecPerPixel = 1.53;
+        followGuiderPixelScale(*setup);
+        QVERIFY(showDialog());
+        click("User_data"); // the file's scale, 1
+        click("Command1");
+        QCOMPARE(live().arcsecperpixel.number(), 1.0);
+        t->link.arcsecPerPixel = 2.06;
+        followGuiderPixelScale(*setup);
+        QCOMPARE(live().arcsecperpixel.number(), 1.0);
+    }
+
     void loadLastSavedTakesTheLastWholeRecord()
     {
         writeConfig(StartUpRecord + " \r\n"

@@ -1,12 +1,21 @@
-// What a person at the telescope sees: the total rms, the windows where they were left, and
-// the no-measurement alarm from across the room.
+// What a person at the telescope sees: the total rms, the windows where they were left, the
+// no-measurement alarm from across the room, and PHD2's own pixel scale.
 #include "app_over_fakes.h"
 #include "graph_window.h"
+#include "link_factory.h"
 #include "live_page.h"
+#include "numbers.h"
+#include "phd2_lines.h"
+#include "phd2_link.h"
 #include "save_prompt.h"
+#include "scripted_phd2.h"
+#include "setup_dialog.h"
 #include "twips.h"
 #include "window_places.h"
 
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -59,6 +68,53 @@ class AtTheTelescopeTest : public QObject {
 private slots:
     void initTestCase() { installFontSubstitutes(); }
     void cleanup() { QCOMPARE(leftoverWindows(), QStringList()); }
+
+    void phd2sPixelScaleShowsInSetupAndScalesTheRecording()
+    {
+        namespace phd2 = velmora::test::phd2;
+        ScriptedPhd2 server(phd2::catchUpWhileGuiding());
+        QVERIFY(server.listen());
+        FakeServices fakes;
+        Phd2Options options;
+        options.port = server.port;
+        VelmoraApp app(fakes.services, std::make_unique<Phd2Link>(options, steadySeconds()));
+        whenModal<StartupPrompt>([](StartupPrompt *prompt) { prompt->continueButton()->click(); });
+        QVERIFY(app.start());
+
+        // PHD2 is asked its scale as soon as Velmora is connected, recording or not.
+        QTRY_COMPARE(server.received.size(), qsizetype(1));
+        const QJsonObject request = QJsonDocument::fromJson(server.received[0]).object();
+        QCOMPARE(request.value("method").toString(), QStringLiteral("get_pixel_scale"));
+        server.send(phd2::pixelScaleReply(request.value("id").toInteger(), 1.53));
+        QTRY_COMPARE(app.program().engine.settings().arcsecperpixel.number(), 1.53);
+
+        // Setup shows it; the person turns pixel scaling on.
+        QString shown;
+        whenModal<SetupDialog>([&shown](SetupDialog *setup) {
+            shown = setup->findChild<QLineEdit *>("arcsec_pix")->text();
+            setup->findChild<QCheckBox *>("arcsec_enable")->click();
+            setup->findChild<QPushButton *>("Command1")->click();
+        });
+        MainWindow &form = *app.mainWindow();
+        form.openSetup();
+        QCOMPARE(shown, QStringLiteral("1.53"));
+
+        // The recording holds PHD2's offsets times PHD2's scale, in arcseconds.
+        form.startButton()->click();
+        server.send(phd2::guideStep(1, 0.2, -0.4) + phd2::guideStep(2, 0.1, 0.3));
+        QTRY_COMPARE(app.program().engine.sampleCount(), 2);
+        const SampleTable &table = app.program().engine.sampleTable();
+        QCOMPARE(table.at(1, SampleTable::XError), roundToThousandths(float(0.2 * 1.53)));
+        QCOMPARE(table.at(1, SampleTable::YError), roundToThousandths(float(-0.4 * 1.53)));
+        QCOMPARE(table.at(2, SampleTable::XError), roundToThousandths(float(0.1 * 1.53)));
+        QCOMPARE(table.at(2, SampleTable::YError), roundToThousandths(float(0.3 * 1.53)));
+        QCOMPARE(form.box(Box::XError)->text(), QStringLiteral(".153"));
+        QCOMPARE(form.box(Box::YError)->text(), QStringLiteral(".459"));
+        QVERIFY(app.windows().graphs.graph(Graph::X).peek()->windowTitle().startsWith("X Error in Arcseconds"));
+
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
+        form.endRecording();
+    }
 
     void totalRmsBelowTheRmsColumnAndOnTheLivePage()
     {

@@ -116,6 +116,62 @@ TEST_F(Engine, PixelScalingMultipliesBeforeStoring)
     EXPECT_EQ(view.text[Box::XError], ".6");
 }
 
+TEST_F(Engine, TheGuidersPixelScaleBecomesArcsecPerPixelButNotPixelScaling)
+{
+    EXPECT_FALSE(engine.takeGuiderPixelScale()); // the guider has none
+    EXPECT_EQ(engine.settings().arcsecperpixel.number(), 1);
+
+    // Reported as the guider computes it; kept to 4 decimals, as a box can show it.
+    link.arcsecPerPixel = 1.5312345;
+    EXPECT_TRUE(engine.takeGuiderPixelScale());
+    EXPECT_EQ(engine.settings().arcsecperpixel.text(), "1.5312");
+    EXPECT_EQ(engine.settings().pixel_scale.number(), 0); // scaling stays the person's choice
+    EXPECT_FALSE(engine.takeGuiderPixelScale());          // nothing new
+
+    // Scales no Setup box accepts are not taken.
+    for (const double odd : {0.0, 0.004, 100.5, -2.0}) {
+        link.arcsecPerPixel = odd;
+        EXPECT_FALSE(engine.takeGuiderPixelScale()) << odd;
+        EXPECT_EQ(engine.settings().arcsecperpixel.text(), "1.5312") << odd;
+    }
+
+    // With pixel scaling on, measurements are scaled by it.
+    link.arcsecPerPixel = 2;
+    EXPECT_TRUE(engine.takeGuiderPixelScale());
+    engine.editSettings().pixel_scale = 1;
+    startRecording();
+    measure(0.25, -0.5);
+    EXPECT_FLOAT_EQ(engine.sampleTable().at(1, SampleTable::XError), 0.5f);
+    EXPECT_FLOAT_EQ(engine.sampleTable().at(1, SampleTable::YError), -1.0f);
+}
+
+TEST_F(Engine, TheGuidersPixelScaleWaitsWhileARecordingHasLockedPixelScaling)
+{
+    startRecording();
+    measure(0.1, 0.1);
+    measure(0.1, 0.1);
+    link.arcsecPerPixel = 1.25;
+    EXPECT_TRUE(engine.takeGuiderPixelScale()); // two samples: not locked yet
+    link.arcsecPerPixel = 3.5;
+    measure(0.1, 0.1);
+    EXPECT_FALSE(engine.takeGuiderPixelScale()); // a third: the recording keeps its scale
+    EXPECT_EQ(engine.settings().arcsecperpixel.number(), 1.25);
+    engine.endRecording();
+    EXPECT_TRUE(engine.takeGuiderPixelScale());
+    EXPECT_EQ(engine.settings().arcsecperpixel.number(), 3.5);
+}
+
+TEST_F(Engine, AScaleThePersonSetIsNeverReplacedByTheGuiders)
+{
+    link.arcsecPerPixel = 1.53;
+    EXPECT_TRUE(engine.takeGuiderPixelScale());
+    engine.editSettings().arcsecperpixel = 0.8;
+    engine.personSetPixelScale();
+    link.arcsecPerPixel = 2.06; // PHD2 changed its profile
+    EXPECT_FALSE(engine.takeGuiderPixelScale());
+    EXPECT_EQ(engine.settings().arcsecperpixel.number(), 0.8);
+}
+
 TEST_F(Engine, SequenceGaps)
 {
     startRecording();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 /// Lines as PHD2's event server writes them, for the tests.
@@ -29,6 +30,13 @@ inline std::string temperatureReply(long long id, double celsius)
 {
     return "{\"jsonrpc\":\"2.0\",\"result\":{\"temperature\":" + std::to_string(celsius)
            + "},\"id\":" + std::to_string(id) + "}\r\n";
+}
+
+/// get_pixel_scale's answer: arcseconds per pixel, or null when PHD2 knows no focal length.
+inline std::string pixelScaleReply(long long id, std::optional<double> arcsecPerPixel)
+{
+    return "{\"jsonrpc\":\"2.0\",\"result\":" + (arcsecPerPixel ? std::to_string(*arcsecPerPixel) : "null")
+           + ",\"id\":" + std::to_string(id) + "}\r\n";
 }
 
 inline std::string errorReply(long long id, const std::string &message)
