@@ -4,7 +4,8 @@
 On connect it says what PHD2 says while it guides; once the file GO exists (made when
 recording has started) it sends one GuideStep a half second for each row of a tracking data
 file (its X and Y errors as dx and dy), then keeps the connection open. Requests are answered
-with an error, as a PHD2 without the asked-for device answers.
+with an error, as a PHD2 without the asked-for device answers; get_pixel_scale is answered
+with VELMORA_PHD2_PIXEL_SCALE (arcseconds per pixel) when that is set.
 
 Usage: scripted-phd2.py PORT-FILE ROWS-FILE GO-FILE
   PORT-FILE: the port it listens on is written here once it listens.
@@ -17,6 +18,7 @@ import threading
 import time
 
 port_file, rows_file, go_file = sys.argv[1:4]
+pixel_scale = float(os.environ["VELMORA_PHD2_PIXEL_SCALE"]) if os.environ.get("VELMORA_PHD2_PIXEL_SCALE") else None
 
 
 def event(name, **fields):
@@ -52,6 +54,8 @@ def answer_requests(conn):
             if "id" in request:
                 reply = {"jsonrpc": "2.0", "error": {"code": 1, "message": "no such device"},
                          "id": request["id"]}
+                if request.get("method") == "get_pixel_scale" and pixel_scale is not None:
+                    reply = {"jsonrpc": "2.0", "result": pixel_scale, "id": request["id"]}
                 conn.sendall((json.dumps(reply) + "\r\n").encode())
 
 
