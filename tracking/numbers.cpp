@@ -231,7 +231,16 @@ float roundToThousandths(float value)
 {
     // A float times 1000 is exact in double, so the tie test is exact too.
     const double scaled = double(value) * 1000.0;
-    return float(roundHalfEven(scaled) / 1000.0);
+    constexpr double TwoTo52 = 4503599627370496.0;
+    if (scaled == 0 || !(std::fabs(scaled) < TwoTo52))
+        return float(roundHalfEven(scaled) / 1000.0);
+    // Below 2^52, adding 2^52 (with the value's sign) and taking it away again leaves the
+    // nearest whole number, halves to the even one, as roundHalfEven gives it (a value that
+    // rounds to zero gives +0 in both), without its branches, which a guide log's errors
+    // make unpredictable.
+    const double shift = std::copysign(TwoTo52, scaled);
+    const double whole = (scaled + shift) - shift;
+    return float(whole / 1000.0);
 }
 
 bool fitsSingle(double value) { return std::fabs(value) <= double(std::numeric_limits<float>::max()); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <limits>
 #include <string>
@@ -145,6 +146,35 @@ TEST(Numbers, RoundingToThousandthsGoesToEvenOnHalves)
     EXPECT_EQ(roundToThousandths(0.6f), 0.6f);
     EXPECT_EQ(roundToThousandths(1.23449f), 1.234f);
     EXPECT_EQ(roundToThousandths(0.0015f), 0.002f); // the float lies just above the half
+}
+
+TEST(Numbers, RoundingToThousandthsIsRoundHalfEvenOfTheThousandfold)
+{
+    // The signs of zero too: -0 stays -0, a small negative error rounds to +0.
+    const struct {
+        float value, rounded;
+    } cases[] = {{0.0f, 0.0f},         {-0.0f, -0.0f},         {-0.0004f, 0.0f},    {0.0004f, 0.0f},
+                 {-0.0006f, -0.001f},  {0.0625f, 0.062f},      {-0.1875f, -0.188f}, {3.4e38f, 3.4e38f},
+                 {-1e30f, -1e30f}};
+    for (const auto &c : cases) {
+        const float got = roundToThousandths(c.value);
+        EXPECT_EQ(got, c.rounded) << c.value;
+        EXPECT_EQ(std::signbit(got), std::signbit(c.rounded)) << c.value;
+    }
+    EXPECT_EQ(roundToThousandths(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+
+    // Any float at all, bit for bit the thousandfold rounded by roundHalfEven and scaled back.
+    unsigned state = 29;
+    for (int k = 0; k < 2000000; ++k) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof value);
+        if (std::isnan(value))
+            continue;
+        const float expected = float(roundHalfEven(double(value) * 1000.0) / 1000.0);
+        const float got = roundToThousandths(value);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << value;
+    }
 }
 
 TEST(Numbers, RoundHalfEven)
