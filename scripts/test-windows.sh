@@ -34,11 +34,12 @@ source scripts/x11-windows.sh
 start_virtual_display "$work" || exit 1
 
 echo "== the Windows test suites under Wine"
-# Suites that do not pass under Wine yet (README, Windows): the main window's, the graph
-# windows' and night vision's tests, the links' core tests, the live page's server, the program
-# folders and the command line fail there for reasons not yet found; the accessibility,
-# browser and sound tests need Linux services (AT-SPI, Chromium, a PulseAudio server).
-not_under_wine="readout_accessibility|shell_sound|graphs_window|graphs_dialog|web_server|program_folders|command_line|links_core|shell_window|night_vision|browser"
+# Suites left out under Wine (README, Windows): the accessibility, browser and sound tests
+# need Linux services (AT-SPI, Chromium, a PulseAudio server); the main window's and the graph
+# windows' suites do not finish within 5 minutes under Wine; night vision's compares the main
+# window's pixels before and after night vision, and under Wine's stand-in fonts the
+# window's layout comes back one pixel lower.
+not_under_wine="readout_accessibility|shell_sound|browser|graphs_window|shell_window|night_vision"
 # Qt for Windows has only its Windows platform plugin: the window suites need the display too,
 # and their own prefix (wine-run.sh), not the fresh one of the checks below.
 (cd "$build" && env -u WINEPREFIX ctest --output-on-failure -j2 --timeout 300 -E "$not_under_wine")

@@ -311,9 +311,10 @@ QString readGuideCycle(const Given &given, CommandLine &result)
 {
     if (!given.has("guide-cycle"))
         return {};
-    if (result.link.kind == LinkOptions::Kind::Phd2)
+    // A report reads its guide log at this cycle whatever the link would be (MaxIm by default on Windows).
+    if (!result.report && result.link.kind == LinkOptions::Kind::Phd2)
         return QStringLiteral("--guide-cycle applies to the simulator and to replay; PHD2 keeps its own pace.");
-    if (result.link.kind == LinkOptions::Kind::Maxim)
+    if (!result.report && result.link.kind == LinkOptions::Kind::Maxim)
         return QStringLiteral("--guide-cycle applies to the simulator and to replay; MaxIm keeps its own pace.");
     bool ok = false;
     const double seconds = given.value("guide-cycle").toDouble(&ok);

@@ -8,7 +8,8 @@ using namespace velmora;
 
 TEST(LinkFactory, MakesTheChosenLink)
 {
-    LinkOptions sim;
+    LinkOptions sim; // not the default on Windows, where MaxIm's automation object is
+    sim.kind = LinkOptions::Kind::Simulator;
     EXPECT_EQ(makeLink(sim)->describe(), "the simulated guider");
 
     LinkOptions phd2;
@@ -31,6 +32,7 @@ TEST(LinkFactory, SimulatorTakesItsCycleAndSeed)
     auto measurements = [](std::uint32_t seed) {
         double now = 0;
         LinkOptions options;
+        options.kind = LinkOptions::Kind::Simulator;
         options.guideCycleSeconds = 0.5;
         options.seed = seed;
         auto link = makeLink(options, [&now] { return now; });

@@ -27,10 +27,10 @@ struct Accepted {
 TEST(CommandLine, AcceptsEveryLinkAndItsOptions)
 {
     const Accepted cases[] = {
-        {{}, Kind::Simulator, "127.0.0.1", 4400, "", 2.0, 1},
+        {{}, LinkOptions::DefaultKind, "127.0.0.1", 4400, "", 2.0, 1}, // MaxIm on Windows, the simulator elsewhere
         {{"--link", "sim"}, Kind::Simulator, "127.0.0.1", 4400, "", 2.0, 1},
         {{"--link=sim", "--guide-cycle", "0.2", "--seed", "7"}, Kind::Simulator, "127.0.0.1", 4400, "", 0.2, 7},
-        {{"--seed", "4294967295"}, Kind::Simulator, "127.0.0.1", 4400, "", 2.0, 4294967295u},
+        {{"--link", "sim", "--seed", "4294967295"}, Kind::Simulator, "127.0.0.1", 4400, "", 2.0, 4294967295u},
         {{"--link", "phd2"}, Kind::Phd2, "127.0.0.1", 4400, "", 2.0, 1},
         {{"--link", "PHD2"}, Kind::Phd2, "127.0.0.1", 4400, "", 2.0, 1},
         {{"--link", "phd2:guider.local"}, Kind::Phd2, "guider.local", 4400, "", 2.0, 1},
@@ -73,16 +73,16 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link", "phd2:host:65536"}, "Bad PHD2 port '65536'"},
         {{"--link", "phd2:host:http"}, "Bad PHD2 port 'http'"},
         {{"--link", "phd2:[::1"}, "no ']'"},
-        {{"--guide-cycle", "0"}, "Bad guide cycle '0'"},
-        {{"--guide-cycle", "-2"}, "Bad guide cycle '-2'"},
-        {{"--guide-cycle", "fast"}, "Bad guide cycle 'fast'"},
-        {{"--guide-cycle", "nan"}, "Bad guide cycle 'nan'"},
-        {{"--guide-cycle", "inf"}, "Bad guide cycle 'inf'"},
-        {{"--guide-cycle", "7200"}, "Bad guide cycle '7200'"},
-        {{"--guide-cycle", "%2"}, "Bad guide cycle '%2': give seconds from 0.01 to 3600."},
-        {{"--seed", "-1"}, "Bad seed '-1'"},
-        {{"--seed", "1.5"}, "Bad seed '1.5'"},
-        {{"--seed", "4294967296"}, "Bad seed '4294967296'"},
+        {{"--link", "sim", "--guide-cycle", "0"}, "Bad guide cycle '0'"},
+        {{"--link", "sim", "--guide-cycle", "-2"}, "Bad guide cycle '-2'"},
+        {{"--link", "sim", "--guide-cycle", "fast"}, "Bad guide cycle 'fast'"},
+        {{"--link", "sim", "--guide-cycle", "nan"}, "Bad guide cycle 'nan'"},
+        {{"--link", "sim", "--guide-cycle", "inf"}, "Bad guide cycle 'inf'"},
+        {{"--link", "sim", "--guide-cycle", "7200"}, "Bad guide cycle '7200'"},
+        {{"--link", "sim", "--guide-cycle", "%2"}, "Bad guide cycle '%2': give seconds from 0.01 to 3600."},
+        {{"--link", "sim", "--seed", "-1"}, "Bad seed '-1'"},
+        {{"--link", "sim", "--seed", "1.5"}, "Bad seed '1.5'"},
+        {{"--link", "sim", "--seed", "4294967296"}, "Bad seed '4294967296'"},
         {{"--link", "phd2", "--guide-cycle", "1"}, "--guide-cycle applies to the simulator and to replay"},
         {{"--link", "phd2", "--seed", "3"}, "--seed applies to the simulator"},
         {{"--link", "replay:a.txt", "--seed", "3"}, "--seed applies to the simulator"},
@@ -90,10 +90,10 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--no-data-alarm", "-1"}, "Bad no-data alarm '-1'"},
         {{"--no-data-alarm", "soon"}, "Bad no-data alarm 'soon'"},
         {{"--no-data-alarm", "86401"}, "Bad no-data alarm '86401'"},
-        {{"--sim-dropout", "20"}, "Bad drop-out '20'"},
-        {{"--sim-dropout", "20:0"}, "Bad drop-out '20:0'"},
-        {{"--sim-dropout", "-5:10"}, "Bad drop-out '-5:10'"},
-        {{"--sim-dropout", "5:10:15"}, "Bad drop-out '5:10:15'"},
+        {{"--link", "sim", "--sim-dropout", "20"}, "Bad drop-out '20'"},
+        {{"--link", "sim", "--sim-dropout", "20:0"}, "Bad drop-out '20:0'"},
+        {{"--link", "sim", "--sim-dropout", "-5:10"}, "Bad drop-out '-5:10'"},
+        {{"--link", "sim", "--sim-dropout", "5:10:15"}, "Bad drop-out '5:10:15'"},
         {{"--link", "phd2", "--sim-dropout", "5:10"}, "--sim-dropout applies to the simulator"},
         {{"--axes", "radec"}, "--axes applies to a PHD2 guide log"},
         {{"--link", "phd2", "--axes", "xy"}, "--axes applies to a PHD2 guide log"},
@@ -118,12 +118,13 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
 
 TEST(CommandLine, TheAlarmsThresholdAndTheSimulatorsDropOut)
 {
-    const CommandLine plain = parse({});
+    // The simulator is chosen by name: it is not the default on Windows.
+    const CommandLine plain = parse({"--link", "sim"});
     EXPECT_EQ(plain.noDataAlarm.thresholdSeconds, 30);
     EXPECT_EQ(plain.noDataAlarm.guideCycleSeconds, 2.0); // the simulator's cycle
     EXPECT_EQ(plain.link.dropoutSeconds, 0);
 
-    const CommandLine set = parse({"--no-data-alarm", "45", "--sim-dropout", "20:60.5", "--guide-cycle", "4"});
+    const CommandLine set = parse({"--link", "sim", "--no-data-alarm", "45", "--sim-dropout", "20:60.5", "--guide-cycle", "4"});
     EXPECT_EQ(set.error.toStdString(), "");
     EXPECT_EQ(set.noDataAlarm.thresholdSeconds, 45);
     EXPECT_EQ(set.noDataAlarm.guideCycleSeconds, 4);
@@ -246,7 +247,7 @@ TEST(CommandLine, NightSwitchesNightVisionOnWithAnyLink)
 {
     EXPECT_FALSE(parse({}).night);
     for (const QStringList &arguments : {QStringList{"--night"}, QStringList{"--link", "phd2", "--night"},
-                                         QStringList{"-style", "fusion", "--night", "--seed", "2"}}) {
+                                         QStringList{"-style", "fusion", "--night", "--link", "sim", "--seed", "2"}}) {
         const CommandLine line = parse(arguments);
         EXPECT_TRUE(line.night) << arguments.join(' ').toStdString();
         EXPECT_TRUE(line.error.isEmpty()) << line.error.toStdString();
@@ -264,15 +265,15 @@ TEST(CommandLine, QtsOwnOptionsAreLeftToTheToolkit)
         {"-style=fusion"},
         {"-display", ":0"},
         {"-reverse"},
-        {"-qwindowgeometry", "640x480+10+10", "--seed", "3"},
+        {"-qwindowgeometry", "640x480+10+10", "--link", "sim", "--seed", "3"},
         {"-platform", "offscreen", "-reverse", "-stylesheet=a.qss", "-widgetcount"},
     };
     for (const QStringList &arguments : cases) {
         const CommandLine line = parse(arguments);
         EXPECT_TRUE(line.error.isEmpty()) << arguments.join(' ').toStdString() << ": " << line.error.toStdString();
-        EXPECT_EQ(line.link.kind, Kind::Simulator);
+        EXPECT_EQ(line.link.kind, arguments.contains("sim") ? Kind::Simulator : LinkOptions::DefaultKind);
     }
-    EXPECT_EQ(parse({"-platform", "offscreen", "--seed", "3"}).link.seed, 3u);
+    EXPECT_EQ(parse({"-platform", "offscreen", "--link", "sim", "--seed", "3"}).link.seed, 3u);
     // A value that only looks like an option of ours stays the toolkit's.
     EXPECT_TRUE(parse({"-qwindowtitle", "--seed"}).error.isEmpty());
     EXPECT_TRUE(parse({"-platform", "offscreen", "--help"}).showHelp);

@@ -73,6 +73,11 @@ private slots:
     void recordingsGoToTheUsersDataFolderWhereverTheProgramRuns()
     {
         // A crashed run's journal must be found by the next run, installed or not.
+#ifdef _WIN32
+        // Windows keeps a user's data under AppData\Local, which no variable moves.
+        QVERIFY2(currentProgramFolders().recordings.endsWith("/AppData/Local/velmora"),
+                 qPrintable(currentProgramFolders().recordings));
+#else
         QTemporaryDir data;
         QVERIFY(data.isValid());
         const QByteArray before = qgetenv("XDG_DATA_HOME");
@@ -83,6 +88,7 @@ private slots:
         else
             qputenv("XDG_DATA_HOME", before);
         QCOMPARE(found.recordings, data.filePath("velmora"));
+#endif
         QCOMPARE(besideProgram("/some/build").recordings, QString("/some/build"));
     }
 };
