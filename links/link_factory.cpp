@@ -1,28 +1,31 @@
 #include "link_factory.h"
 
 #include "phd2_link.h"
+#include "platform_links.h"
 #include "replay_link.h"
 #include "simulated_guider.h"
 
 #include <QElapsedTimer>
 
-#ifdef _WIN32
-#include "maxim_link_win.h"
-#endif
+#include <algorithm>
 
 namespace velmora {
 
 const std::vector<LinkChoice> &availableLinks()
 {
     using Kind = LinkOptions::Kind;
-    static const std::vector<LinkChoice> links{
-#ifdef _WIN32
-        {Kind::Maxim, "maxim", "MaxIm (its automation object)", "MaxIm"},
-#endif
-        {Kind::Simulator, "sim", "The simulated guider", "MaxIm"},
-        {Kind::Phd2, "phd2", "PHD2 (its event server)", "PHD2"},
-        {Kind::Replay, "replay", "A replay of a recording or a PHD2 guide log", "MaxIm"},
-    };
+    static const std::vector<LinkChoice> links = [] {
+        std::vector<LinkChoice> all{
+            {Kind::Simulator, "sim", "The simulated guider", "MaxIm"},
+            {Kind::Phd2, "phd2", "PHD2 (its event server)", "PHD2"},
+            {Kind::Replay, "replay", "A replay of a recording or a PHD2 guide log", "MaxIm"},
+        };
+        // What only this system has goes before the replay; the default leads.
+        const std::vector<LinkChoice> own = platformLinks();
+        all.insert(all.end() - 1, own.begin(), own.end());
+        std::stable_partition(all.begin(), all.end(), [](const LinkChoice &c) { return c.kind == LinkOptions::DefaultKind; });
+        return all;
+    }();
     return links;
 }
 
@@ -65,11 +68,10 @@ std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double(
                                                           options.guideCycleGiven, options.axes},
                                             std::move(monotonicSeconds));
     case LinkOptions::Kind::Maxim:
-#ifdef _WIN32
-        return std::make_unique<MaximLink>(MaximOptions{}, std::move(monotonicSeconds));
-#else
-        break; // the command line offers it on Windows only
-#endif
+    case LinkOptions::Kind::Ekos:
+        if (std::unique_ptr<Link> own = makePlatformLink(options, monotonicSeconds))
+            return own;
+        break; // the command line offers only what availableLinks() lists
     case LinkOptions::Kind::Simulator:
         break;
     }

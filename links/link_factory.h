@@ -14,7 +14,7 @@ namespace velmora {
 
 /// Which guider link to use, as chosen on the command line.
 struct LinkOptions {
-    enum class Kind { Simulator, Phd2, Replay, Maxim };
+    enum class Kind { Simulator, Phd2, Replay, Maxim, Ekos };
     /// MaxIm's automation object where it can exist, the simulator elsewhere.
 #ifdef _WIN32
     static constexpr Kind DefaultKind = Kind::Maxim;
@@ -32,12 +32,14 @@ struct LinkOptions {
     std::uint32_t seed = 1;         ///< simulator
     double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long into the first recording...
     double dropoutSeconds = 0;      ///< ...and lasts this long; none when 0
+    /// Ekos: the arcsec/pixel its arcseconds are turned into pixels at (Setup's); 1 when not given.
+    std::function<double()> arcsecPerPixel;
 };
 
 /// One guider a person can choose, as the Guider dialog and the remembered choice name it.
 struct LinkChoice {
     LinkOptions::Kind kind;
-    const char *key;        ///< kept in the preferences: "sim", "phd2", "replay", "maxim"
+    const char *key;        ///< kept in the preferences and --link's word: "sim", "phd2", "ekos", "replay", "maxim"
     const char *title;      ///< the dialog's words
     /// The program the start-up prompt asks to be running. The stand-ins (the simulator, a
     /// replay) keep the automation object's own prompt.

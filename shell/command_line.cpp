@@ -18,7 +18,7 @@ constexpr double MaxWatchSeconds = 86400;
 #define VELMORA_MAXIM_HELP "  maxim                  MaxIm's automation object (MaxIm must be running)\n"
 #define VELMORA_MAXIM_EXAMPLE "  velmora --link maxim\n"
 #else
-#define VELMORA_LINK_CHOICES "sim (default), phd2, phd2:HOST[:PORT] or replay:FILE"
+#define VELMORA_LINK_CHOICES "sim (default), phd2, phd2:HOST[:PORT], ekos or replay:FILE"
 #define VELMORA_MAXIM_HELP ""
 #define VELMORA_MAXIM_EXAMPLE ""
 #endif
@@ -31,6 +31,9 @@ Links:
 )" VELMORA_MAXIM_HELP R"(  sim                    the built-in simulated guider
   phd2                   PHD2's event server at 127.0.0.1:4400 (in PHD2: Tools > Enable Server)
   phd2:HOST[:PORT]       PHD2 on another machine or instance (port 4400 + instance - 1)
+  ekos                   KStars' Ekos guide module on the session bus (Linux): its RA and
+                         Dec errors in arcseconds, turned into pixels at Setup's
+                         arcsec/pixel
   replay:FILE            the X and Y columns of a saved tracking data file, one row per
                          guide cycle, or the frames of a PHD2 guide log at the log's own
                          pace (one per guide cycle when --guide-cycle is given)
@@ -195,6 +198,13 @@ QString parseLink(const QString &value, LinkOptions &link)
         return QStringLiteral("--link maxim reads MaxIm's automation object, which exists only on Windows:"
                               " choose sim, phd2, phd2:HOST:PORT or replay:FILE.");
 #endif
+    }
+    if (name == QLatin1String("ekos") && !value.contains(':')) {
+        if (!linkChoiceByKey("ekos"))
+            return QStringLiteral("--link ekos listens to KStars on the session bus, which exists only on Linux:"
+                                  " choose sim, phd2, phd2:HOST:PORT or replay:FILE.");
+        link.kind = LinkOptions::Kind::Ekos;
+        return {};
     }
     if (name == QLatin1String("replay")) {
         if (rest.isEmpty())

@@ -81,7 +81,11 @@ int main(int argc, char *argv[])
     }
 
     const std::unique_ptr<velmora::DesktopNotifier> notifier = velmora::makeDesktopNotifier();
+    // A link that turns arcseconds into pixels (Ekos) asks the engine for Setup's arcsec/pixel.
+    const velmora::TrackingEngine *engine = nullptr;
+    run.link.arcsecPerPixel = [&engine] { return engine ? engine->settings().arcsecperpixel.number() : 1.0; };
     velmora::VelmoraApp velmora(services, velmora::makeLink(run.link), {run.noDataAlarm, notifier.get()});
+    engine = &velmora.engine();
     velmora::GuiderSetup &guider = velmora.windows().guider;
     guider.run = run.link;
     guider.runFromCommandLine = run.linkGiven;

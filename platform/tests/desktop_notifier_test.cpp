@@ -1,6 +1,7 @@
 // Desktop notifications through a notification service of our own on a private session bus.
 
 #include "dbus_notifier.h"
+#include "private_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,43 +18,7 @@ using namespace velmora;
 
 namespace {
 
-/// A private dbus-daemon; its address becomes this process's session bus.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty()) {
-            whyNot = "dbus-daemon is not installed";
-            return;
-        }
-        const QString socket = m_dir.filePath("bus");
-        m_daemon.start(daemon, {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket});
-        if (!m_daemon.waitForStarted(5000)) {
-            whyNot = "dbus-daemon did not start: " + m_daemon.errorString();
-            return;
-        }
-        for (int waited = 0; waited < 100 && !QFile::exists(socket); ++waited)
-            QThread::msleep(50);
-        address = "unix:path=" + socket;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
-
-    QString address;
-    QString whyNot;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-};
-
-PrivateBus *bus = nullptr;
+test::PrivateBus *bus = nullptr;
 
 /// The notification service as a desktop runs it, keeping every call.
 class FakeNotificationService : public QObject, protected QDBusContext {
@@ -171,7 +136,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    PrivateBus privateBus; // before anything asks for the session bus
+    test::PrivateBus privateBus; // before anything asks for the session bus
     bus = &privateBus;
     QCoreApplication app(argc, argv);
     DesktopNotifierTest test;

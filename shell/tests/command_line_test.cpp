@@ -33,6 +33,9 @@ TEST(CommandLine, AcceptsEveryLinkAndItsOptions)
         {{"--link", "sim", "--seed", "4294967295"}, Kind::Simulator, "127.0.0.1", 4400, "", 2.0, 4294967295u},
         {{"--link", "phd2"}, Kind::Phd2, "127.0.0.1", 4400, "", 2.0, 1},
         {{"--link", "PHD2"}, Kind::Phd2, "127.0.0.1", 4400, "", 2.0, 1},
+#ifndef _WIN32
+        {{"--link", "ekos"}, Kind::Ekos, "127.0.0.1", 4400, "", 2.0, 1},
+#endif
         {{"--link", "phd2:guider.local"}, Kind::Phd2, "guider.local", 4400, "", 2.0, 1},
         {{"--link", "phd2:192.168.1.20:4401"}, Kind::Phd2, "192.168.1.20", 4401, "", 2.0, 1},
         {{"--link", "phd2:[::1]:4402"}, Kind::Phd2, "::1", 4402, "", 2.0, 1},
@@ -240,6 +243,8 @@ TEST(CommandLine, HelpDescribesEveryLinkWithAnExample)
     // MaxIm's automation object exists only on Windows: elsewhere the help does not offer it.
     EXPECT_FALSE(help.contains(QStringLiteral("maxim"), Qt::CaseInsensitive));
     EXPECT_TRUE(help.contains(QStringLiteral("sim (default)")));
+    // Ekos publishes on the session bus, which Linux has.
+    EXPECT_TRUE(help.contains(QStringLiteral("\n  ekos ")));
 #endif
 }
 
