@@ -166,7 +166,7 @@ private slots:
         QTRY_COMPARE(rig.link.guiderState().what, std::string("star lost, reacquiring"));
         for (int k = 0; k < 12; ++k)
             rig.tick();
-        QVERIFY(std::count(rig.log.begin(), rig.log.end(), "alarm raised") == 1);
+        QCOMPARE(int(std::count(rig.log.begin(), rig.log.end(), "alarm raised")), 1);
         QVERIFY2(rig.view.alarmTexts.back().find("star lost, reacquiring") != std::string::npos,
                  rig.view.alarmTexts.back().c_str());
 
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(rig.kstars.frame(0.25, 0.25));
         QTRY_COMPARE(rig.link.session().counters().frames, 2L);
         rig.tick();
-        QCOMPARE(std::count(rig.log.begin(), rig.log.end(), "alarm ended"), 1);
+        QCOMPARE(int(std::count(rig.log.begin(), rig.log.end(), "alarm ended")), 1);
     }
 };
 
