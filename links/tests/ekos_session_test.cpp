@@ -182,12 +182,12 @@ TEST(EkosSession, KStarsComingAndGoing)
     session.status(state(12), 1); // the module came up and says so
     EXPECT_EQ(session.guideModuleStarted(), true);
 
-    session.axisDelta(delta(0.1, 0.2), 2);
+    session.axisDelta(delta(0.25, 0.5), 2);
     session.status(state(13), 2);
     session.kstarsRunning(false, 3); // KStars quits: what came still waits for its tick
     EXPECT_EQ(session.statusText(1), "KStars is not running");
     EXPECT_EQ(session.guiderState(5), GuiderState{});
-    EXPECT_EQ(session.poll(1).measurement(), (Measurement{0.1, 0.2}));
+    EXPECT_EQ(session.poll(1).measurement(), (Measurement{0.25, 0.5}));
     EXPECT_EQ(session.poll(1).kind(), PollResult::Kind::NotReady);
 
     session.kstarsRunning(true, 10); // a new KStars: its module is asked afresh
