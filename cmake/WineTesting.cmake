@@ -25,7 +25,7 @@ endif()
 set(VELMORA_WINE ${CMAKE_BINARY_DIR}/wine-run.sh)
 file(WRITE ${VELMORA_WINE} "#!/bin/sh
 # Runs a Windows program of this build under Wine, in the build's own prefix.
-export WINEPREFIX='${VELMORA_WINEPREFIX}' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX='${VELMORA_WINEPREFIX}' WINEDEBUG=\${WINEDEBUG:--all} WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPATH='${velmora_wine_path}' QT_PLUGIN_PATH='${velmora_qt_plugins}'
 # The first program to run makes the prefix; the others wait for it (tests run in parallel).
 ( flock 9; [ -f \"$WINEPREFIX/system.reg\" ] || '${VELMORA_WINE64}' wineboot -i ) 9>'${VELMORA_WINEPREFIX}.lock'
