@@ -70,16 +70,6 @@ thead th { color: var(--dim); font-weight: 600; }
 
 std::string esc(const std::string &s) { return htmlEscaped(s); }
 
-std::string four(double v) { return patternFormat(v, "#.####"); }
-std::string three(double v) { return fitsSingle(v) ? patternFormat(float(v), "#.###") : patternFormat(v, "#.###"); }
-
-std::string percent(double share)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", share * 100);
-    return text;
-}
-
 std::string head(const std::string &title, const PageSource &source)
 {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -109,16 +99,16 @@ std::string figuresTable(const AxisFigures &a, const AxisFigures &b, const Figur
     const auto row = [&](const std::string &label, const std::string &va, const std::string &vb) {
         out += "<tr><td>" + label + "</td><td>" + va + "</td><td>" + vb + "</td></tr>";
     };
-    row("rms about zero <span class=\"note\">(this monitor)</span>", four(a.rms()), four(b.rms()));
-    row("standard deviation <span class=\"note\">(PHD2's RMS)</span>", four(a.deviation()), four(b.deviation()));
-    row("+Peak", three(a.peakPlus), three(b.peakPlus));
-    row("-Peak", three(a.peakMinus), three(b.peakMinus));
-    row("+Step", three(a.stepPlus), three(b.stepPlus));
-    row("-Step", three(a.stepMinus), three(b.stepMinus));
+    row("rms about zero <span class=\"note\">(this monitor)</span>", fourPlaces(a.rms()), fourPlaces(b.rms()));
+    row("standard deviation <span class=\"note\">(PHD2's RMS)</span>", fourPlaces(a.deviation()), fourPlaces(b.deviation()));
+    row("+Peak", threePlaces(a.peakPlus), threePlaces(b.peakPlus));
+    row("-Peak", threePlaces(a.peakMinus), threePlaces(b.peakMinus));
+    row("+Step", threePlaces(a.stepPlus), threePlaces(b.stepPlus));
+    row("-Step", threePlaces(a.stepMinus), threePlaces(b.stepMinus));
     row("beyond " + esc(plainNumberText(names.levels.rms)) + " <span class=\"note\">(rms alert)</span>",
-        percent(a.sharePastRms()), percent(b.sharePastRms()));
+        percentText(a.sharePastRms()), percentText(b.sharePastRms()));
     row("step beyond " + esc(plainNumberText(names.levels.step)) + " <span class=\"note\">(step alert)</span>",
-        percent(a.sharePastStep()), percent(b.sharePastStep()));
+        percentText(a.sharePastStep()), percentText(b.sharePastStep()));
     return out + "</tbody></table></div>";
 }
 
@@ -185,8 +175,8 @@ std::string seasonPageHtml(const std::vector<NightFigures> &nights, const Figure
         const bool any = n.a.frames > 0;
         const std::string date = linked ? "<a href=\"" + esc(nightPageName(n.date)) + "\">" + esc(n.date) + "</a>" : esc(n.date);
         out += "<tr><td>" + date + "</td><td>" + clockDuration(n.guidingSeconds) + "</td><td>"
-               + (any ? four(n.a.rms()) : "-") + "</td><td>" + (any ? four(n.a.deviation()) : "-") + "</td><td>"
-               + (any ? four(n.b.rms()) : "-") + "</td><td>" + (any ? four(n.b.deviation()) : "-") + "</td><td>"
+               + (any ? fourPlaces(n.a.rms()) : "-") + "</td><td>" + (any ? fourPlaces(n.a.deviation()) : "-") + "</td><td>"
+               + (any ? fourPlaces(n.b.rms()) : "-") + "</td><td>" + (any ? fourPlaces(n.b.deviation()) : "-") + "</td><td>"
                + std::to_string(n.drops) + "</td><td>"
                + (worst ? std::to_string(worst->number) + " from " + logTimeOfDay(worst->start) : "-") + "</td></tr>";
     }

@@ -10,16 +10,6 @@ namespace velmora {
 
 namespace {
 
-std::string four(double v) { return patternFormat(v, "#.####"); }
-std::string three(double v) { return fitsSingle(v) ? patternFormat(float(v), "#.###") : patternFormat(v, "#.###"); }
-
-std::string percent(double share)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", share * 100);
-    return text;
-}
-
 std::string padded(std::string text, std::size_t width)
 {
     text.append(text.size() < width ? width - text.size() : 1, ' ');
@@ -43,16 +33,16 @@ void appendFigures(std::string &out, const AxisFigures &a, const AxisFigures &b,
         out += "  " + padded(label, 30) + padded(va, 10) + (note.empty() ? vb : padded(vb, 10) + note) + "\n";
     };
     row("", names.a, names.b);
-    row("rms about zero", four(a.rms()), four(b.rms()), "(as this monitor shows it)");
-    row("standard deviation", four(a.deviation()), four(b.deviation()), "(about the mean, as PHD2 shows its RMS)");
-    row("+Peak", three(a.peakPlus), three(b.peakPlus));
-    row("-Peak", three(a.peakMinus), three(b.peakMinus));
-    row("+Step", three(a.stepPlus), three(b.stepPlus));
-    row("-Step", three(a.stepMinus), three(b.stepMinus));
-    row("beyond " + plainNumberText(names.levels.rms) + " (rms alert)", percent(a.sharePastRms()),
-        percent(b.sharePastRms()), "of frames");
-    row("step beyond " + plainNumberText(names.levels.step) + " (step alert)", percent(a.sharePastStep()),
-        percent(b.sharePastStep()), "of frames");
+    row("rms about zero", fourPlaces(a.rms()), fourPlaces(b.rms()), "(as this monitor shows it)");
+    row("standard deviation", fourPlaces(a.deviation()), fourPlaces(b.deviation()), "(about the mean, as PHD2 shows its RMS)");
+    row("+Peak", threePlaces(a.peakPlus), threePlaces(b.peakPlus));
+    row("-Peak", threePlaces(a.peakMinus), threePlaces(b.peakMinus));
+    row("+Step", threePlaces(a.stepPlus), threePlaces(b.stepPlus));
+    row("-Step", threePlaces(a.stepMinus), threePlaces(b.stepMinus));
+    row("beyond " + plainNumberText(names.levels.rms) + " (rms alert)", percentText(a.sharePastRms()),
+        percentText(b.sharePastRms()), "of frames");
+    row("step beyond " + plainNumberText(names.levels.step) + " (step alert)", percentText(a.sharePastStep()),
+        percentText(b.sharePastStep()), "of frames");
 }
 
 std::string eventJson(const GuideEvent &e)
@@ -105,6 +95,20 @@ FigureNames FigureNames::of(GuideLogAxes axes, bool arcseconds)
     }
     names.unit = arcseconds ? "arcseconds" : "pixels";
     return names;
+}
+
+std::string fourPlaces(double v) { return patternFormat(v, "#.####"); }
+
+std::string threePlaces(double v)
+{
+    return fitsSingle(v) ? patternFormat(float(v), "#.###") : patternFormat(v, "#.###");
+}
+
+std::string percentText(double share)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", share * 100);
+    return text;
 }
 
 std::string clockDuration(double seconds)
@@ -192,8 +196,8 @@ std::string seasonText(const std::vector<NightFigures> &nights, const FigureName
         const SectionFigures *worst = worstSection(n);
         const bool any = n.a.frames > 0;
         out += padded(n.date, 12) + padded(clockDuration(n.guidingSeconds), 10)
-               + padded(any ? four(n.a.rms()) : "-", 9) + padded(any ? four(n.a.deviation()) : "-", 9)
-               + padded(any ? four(n.b.rms()) : "-", 9) + padded(any ? four(n.b.deviation()) : "-", 9)
+               + padded(any ? fourPlaces(n.a.rms()) : "-", 9) + padded(any ? fourPlaces(n.a.deviation()) : "-", 9)
+               + padded(any ? fourPlaces(n.b.rms()) : "-", 9) + padded(any ? fourPlaces(n.b.deviation()) : "-", 9)
                + padded(std::to_string(n.drops), 11)
                + (worst ? "section " + std::to_string(worst->number) + " from " + logTimeOfDay(worst->start) : "-")
                + "\n";

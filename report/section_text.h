@@ -17,6 +17,12 @@ struct FigureNames {
     static FigureNames of(GuideLogAxes axes, bool arcseconds);
 };
 
+/// A figure as the report writes it: four places (rms, std), three (peaks, steps; a value a
+/// float holds as the monitor shows it), a share as "12.5%".
+std::string fourPlaces(double v);
+std::string threePlaces(double v);
+std::string percentText(double share);
+
 /// Hours, minutes and seconds: "1:02:03".
 std::string clockDuration(double seconds);
 

@@ -30,6 +30,9 @@ using namespace velmora::test;
 
 namespace {
 
+/// Where the X graph opens on a first start (at the screen's DPI, so after the application).
+QPoint xGraphsOwnPlace() { return QPoint(twipsToPixels(168), twipsToPixels(840)); }
+
 /// A run over fakes whose preferences (velmora.conf) lie in `preferencesFile`, which
 /// outlives the run, as the file does between two starts of the program.
 struct PlacedRun : AppOverFakes {
@@ -49,6 +52,11 @@ struct PlacedRun : AppOverFakes {
         form().tick();
     }
     GraphWindow *graph(Graph which) { return windows().graphs.graph(which).peek(); }
+    /// Where the main window's client area opens on a first start (the frame goes around it).
+    QPoint mainWindowsOwnPlace()
+    {
+        return QPoint(twipsToPixels(6060), twipsToPixels(3132) - form().menuBar()->sizeHint().height());
+    }
     /// End Recording, the samples not saved.
     void endRecording()
     {
@@ -157,11 +165,9 @@ private slots:
         {
             PlacedRun run(file);
             QVERIFY(run.start());
-            // The client area's own place (the frame goes around it).
-            QCOMPARE(run.form().geometry().topLeft(),
-                     QPoint(twipsToPixels(6060), twipsToPixels(3132) - run.form().menuBar()->sizeHint().height()));
+            QCOMPARE(run.form().geometry().topLeft(), run.mainWindowsOwnPlace());
             run.form().startRecording();
-            QCOMPARE(run.graph(Graph::X)->pos(), QPoint(twipsToPixels(168), twipsToPixels(840)));
+            QCOMPARE(run.graph(Graph::X)->pos(), xGraphsOwnPlace());
             // The person moves the main window and moves and resizes the X graph.
             run.form().move(movedMain);
             run.graph(Graph::X)->move(movedX);
@@ -200,10 +206,9 @@ private slots:
         }
         PlacedRun run(file);
         QVERIFY(run.start());
-        QCOMPARE(run.form().geometry().topLeft(),
-                 QPoint(twipsToPixels(6060), twipsToPixels(3132) - run.form().menuBar()->sizeHint().height()));
+        QCOMPARE(run.form().geometry().topLeft(), run.mainWindowsOwnPlace());
         run.form().startRecording();
-        QCOMPARE(run.graph(Graph::X)->pos(), QPoint(twipsToPixels(168), twipsToPixels(840)));
+        QCOMPARE(run.graph(Graph::X)->pos(), xGraphsOwnPlace());
         QCOMPARE(run.graph(Graph::Y)->pos(), QPoint(50, 80));
         run.endRecording();
         run.app.reset();
