@@ -240,6 +240,14 @@ void TimeCurve::add(double at, float a, float b, int section)
         merge();
 }
 
+void TimeCurve::append(const TimeCurve &later)
+{
+    m_width = std::max(m_width, later.m_width);
+    m_points.insert(m_points.end(), later.m_points.begin(), later.m_points.end());
+    if (m_points.size() > MaxPoints)
+        merge();
+}
+
 void TimeCurve::merge()
 {
     while (m_points.size() > MaxPoints / 2) {

@@ -67,6 +67,8 @@ public:
     static constexpr double GapSeconds = 5;
 
     void add(double at, float a, float b, int section);
+    /// A later curve's points after these (a later night's), merged as they overflow.
+    void append(const TimeCurve &later);
     const std::vector<Point> &points() const { return m_points; }
     /// True where the curve breaks between point k-1 and k (a new section or a pause).
     bool gapBefore(std::size_t k) const;

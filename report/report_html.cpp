@@ -9,16 +9,15 @@ namespace velmora {
 
 namespace {
 
-// Day: dark text on white, the two axes in blue and orange. Night: black and dim pure reds
+// Day: dark text on white, the two axes in blue and orange, in the colours the PNG pictures take
+// (dayColourVariables, at @DAY@). Night: black and dim pure reds
 // only, the second axis dashed, as the program's night graphs are.
 const char *const Style = R"(
 :root { color-scheme: light; }
 * { box-sizing: border-box; }
 body { margin: 0; font: 16px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; }
 .switch { position: absolute; opacity: 0; width: 1px; height: 1px; }
-.page { --bg: #fff; --fg: #1b1b1b; --dim: #5a5a5a; --rule: #d6d6d6; --card: #f6f7f9; --a: #1f5fbf;
-  --b: #d9730d; --gap: #eceff3; --lost: #c62828; --dither: #6a1b9a; --pause: #546e7a; --settle: #2e7d32;
-  --cal: #8d6e00; --link: #1f5fbf; --b-dash: none;
+.page { --bg: #fff; @DAY@--link: #1f5fbf; --b-dash: none;
   background: var(--bg); color: var(--fg); min-height: 100vh; padding: 12px 12px 40px; }
 .switch:checked + .page { --bg: #000; --fg: #b00000; --dim: #800000; --rule: #3a0000; --card: #120000;
   --a: #ff1a1a; --b: #a00000; --gap: #1c0000; --lost: #ff1a1a; --dither: #c00000; --pause: #700000;
@@ -70,13 +69,20 @@ thead th { color: var(--dim); font-weight: 600; }
 
 std::string esc(const std::string &s) { return htmlEscaped(s); }
 
+std::string styleSheet()
+{
+    std::string style = Style;
+    const std::size_t at = style.find("@DAY@");
+    return style.replace(at, 5, dayColourVariables());
+}
+
 std::string head(const std::string &title, const PageSource &source)
 {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:\">"
                       "<title>"
-                      + esc(title) + "</title><style>" + Style + "</style></head><body>";
+                      + esc(title) + "</title><style>" + styleSheet() + "</style></head><body>";
     out += std::string("<input type=\"checkbox\" id=\"night\" class=\"switch\"") + (source.night ? " checked" : "")
            + "><div class=\"page\"><div class=\"wrap\">";
     if (!source.backLink.empty())
@@ -119,10 +125,11 @@ std::string nightBody(const NightFigures &night, const FigureNames &names)
                       + (night.sections.size() == 1 ? "" : "s") + "</li><li>guiding "
                       + clockDuration(night.guidingSeconds) + "</li><li>" + std::to_string(night.frames)
                       + " frames</li><li>" + std::to_string(night.drops) + " dropped</li></ul>";
-    out += "<div class=\"pictures\"><figure>" + errorPictureSvg(night, names, PictureAxis::A) + "<figcaption>"
-           + esc(names.a) + " error, " + esc(names.unit) + "</figcaption></figure><figure>"
-           + errorPictureSvg(night, names, PictureAxis::B) + "<figcaption>" + esc(names.b) + " error, "
-           + esc(names.unit) + "</figcaption></figure></div>";
+    out += "<div class=\"pictures\">";
+    for (const PictureAxis axis : {PictureAxis::A, PictureAxis::B})
+        out += "<figure>" + errorPictureSvg(night, names, axis) + "<figcaption>"
+               + esc(chartCaption(names, axis, axis == PictureAxis::A ? night.a : night.b)) + "</figcaption></figure>";
+    out += "</div>";
     out += "<h3>The whole night</h3>" + figuresTable(night.a, night.b, names);
     out += "<h3>Guiding sections</h3><div class=\"cards\">";
     for (const SectionFigures &s : night.sections) {

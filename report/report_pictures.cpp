@@ -1,145 +1,183 @@
 #include "report_pictures.h"
 
 #include "atomic_file.h"
-#include "graph_figure.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFontMetrics>
-#include <QGuiApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPalette>
+#include <QPainterPath>
 
-#include <algorithm>
 #include <cmath>
 
 namespace velmora {
 
 namespace {
 
-// A graph window's drawing area when created: 11880 by 3600 twips, 15 twips a pixel.
-constexpr int PictureWidth = 11880 / 15;
-constexpr int PictureHeight = 3600 / 15;
+QColor colourOf(Ink ink) { return QColor::fromRgb(QRgb(dayColour(ink))); }
 
-} // namespace
-
-double pictureHeight(double maxAbs)
+QFont fontOf(Ink ink)
 {
-    const double wanted = std::isfinite(maxAbs) && maxAbs > 0 ? maxAbs * 1.02 : 1;
-    double decade = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (;; decade *= 10)
-        for (double m : {1.0, 2.0, 4.0, 10.0})
-            if (m * decade >= wanted)
-                return m * decade;
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(int(Chart::TextSize));
+    font.setBold(ink == Ink::Title);
+    return font;
 }
 
-struct ReportPictures::Picture {
-    Graph graph;
-    GraphCanvas canvas{graphBackgroundColour(), graphTextColour(), QGuiApplication::font()};
-    UserScale scale;
+/// The pen of a line or curve, as the page's style sheet strokes its class.
+QPen penOf(Ink ink)
+{
+    QPen pen(colourOf(ink), 1.0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    switch (ink) {
+    case Ink::Alert: pen.setDashPattern({4, 3}); break;
+    case Ink::CurveA:
+    case Ink::CurveB: pen.setWidthF(1.6); break;
+    case Ink::StdA:
+    case Ink::StdB:
+        pen.setWidthF(1.3);
+        pen.setDashPattern({5 / 1.3, 3 / 1.3});
+        break;
+    default: break;
+    }
+    return pen;
+}
 
-    Picture(Graph g, int samples, double maxAbs) : graph(g)
+QPointF at(ChartPoint p) { return {p.x, p.y}; }
+
+/// Where a text starts along its line, for its anchor.
+double startOf(const ChartText &t, double width)
+{
+    switch (t.anchor) {
+    case ChartText::Anchor::Start: return 0;
+    case ChartText::Anchor::Middle: return -width / 2;
+    case ChartText::Anchor::End: return -width;
+    }
+    return 0;
+}
+
+struct ShapePainter {
+    QPainter &painter;
+
+    void operator()(const ChartLine &l) const
     {
-        canvas.resize(QSize(PictureWidth, PictureHeight));
-        // The whole recording from its first sample (abscissa 0) to its last.
-        scale = setUpScale(GraphScale{double(std::max(samples - 1, 1)), pictureHeight(maxAbs), 0});
-        canvas.setScale(scale);
-        drawGraphFrame(canvas, scale.width);
+        painter.setPen(penOf(l.ink));
+        painter.drawLine(at(l.from), at(l.to));
+    }
+    void operator()(const ChartRect &r) const
+    {
+        const QRectF rect(r.x, r.y, r.width, r.height);
+        if (r.ink == Ink::Frame) {
+            painter.setPen(penOf(r.ink));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect);
+        } else {
+            painter.fillRect(rect, colourOf(r.ink));
+        }
+    }
+    void operator()(const ChartPath &p) const
+    {
+        QPainterPath path;
+        for (const std::vector<ChartPoint> &run : p.runs)
+            for (std::size_t k = 0; k < run.size(); ++k)
+                k == 0 ? path.moveTo(at(run[k])) : path.lineTo(at(run[k]));
+        painter.setPen(penOf(p.ink));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+    void operator()(const ChartText &t) const
+    {
+        const QFont font = fontOf(t.ink);
+        const QString words = QString::fromStdString(t.words);
+        const double width = QFontMetricsF(font).horizontalAdvance(words);
+        painter.setFont(font);
+        painter.setPen(colourOf(t.ink));
+        painter.save();
+        painter.translate(at(t.at));
+        if (t.upright)
+            painter.rotate(-90);
+        painter.drawText(QPointF(startOf(t, width), 0), words);
+        painter.restore();
+    }
+    void operator()(const ChartMarker &m) const
+    {
+        const double x = m.at.x, y = m.at.y;
+        QPainterPath path;
+        using Shape = ChartMarker::Shape;
+        switch (m.shape) {
+        case Shape::Triangle: path.addPolygon(QPolygonF({{x, y - 5}, {x + 5, y + 4}, {x - 5, y + 4}})); break;
+        case Shape::Diamond: path.addPolygon(QPolygonF({{x, y - 5}, {x + 5, y}, {x, y + 5}, {x - 5, y}})); break;
+        case Shape::Square: path.addRect(x - 4, y - 4, 8, 8); break;
+        case Shape::Circle: path.addEllipse(QPointF(x, y), 4, 4); break;
+        case Shape::DownTriangle: path.addPolygon(QPolygonF({{x - 5, y - 4}, {x + 5, y - 4}, {x, y + 5}})); break;
+        }
+        path.closeSubpath();
+        painter.fillPath(path, colourOf(m.ink));
+    }
+    void operator()(const ChartDot &d) const
+    {
+        QPainterPath path;
+        path.addEllipse(at(d.at), d.radius, d.radius);
+        painter.fillPath(path, colourOf(d.ink));
     }
 };
 
-ReportPictures::ReportPictures(int samples, double maxAbsX, double maxAbsY, bool arcseconds)
-    : m_x(std::make_unique<Picture>(Graph::X, samples, maxAbsX)),
-      m_y(std::make_unique<Picture>(Graph::Y, samples, maxAbsY)), m_arcseconds(arcseconds)
+} // namespace
+
+QRectF chartTextBox(const ChartText &t)
 {
+    const QFontMetricsF metrics(fontOf(t.ink));
+    const double width = metrics.horizontalAdvance(QString::fromStdString(t.words));
+    const QRectF along(startOf(t, width), -metrics.ascent(), width, metrics.ascent() + metrics.descent());
+    if (!t.upright)
+        return along.translated(t.at.x, t.at.y);
+    // Turned a quarter left about its anchor: along the line is up the picture.
+    return QRectF(t.at.x + along.top(), t.at.y - along.right(), along.height(), along.width());
 }
 
-ReportPictures::~ReportPictures() = default;
-
-void ReportPictures::drawTable(const SampleTable &source, int rows, int firstSample)
+QImage chartImage(const Chart &chart, const std::string &caption, int scale)
 {
-    if (rows < 1)
-        return;
-    // Sequences are numbered afresh in every table's recording: number them on, so the
-    // colours follow the whole night's sequences.
-    SampleTable table = source;
-    const int offset = m_anyTable ? m_sequenceOffset + m_lastSequence - 1 : 0;
-    for (int row = 1; row <= rows; ++row)
-        table.set(row, SampleTable::Sequence, table.at(row, SampleTable::Sequence) + float(offset));
-
-    for (Picture *p : {m_x.get(), m_y.get()}) {
-        const int column = p->graph == Graph::X ? SampleTable::XError : SampleTable::YError;
-        if (m_anyTable) {
-            // The segment into this table's first row, drawn as a redraw draws every other.
-            const float last = p->graph == Graph::X ? m_lastX : m_lastY;
-            p->canvas.line(float(firstSample - 2), last, float(firstSample - 1), table.at(1, column),
-                           sequenceColour(m_sequenceOffset + m_lastSequence));
-        }
-        UserScale shifted = p->scale;
-        shifted.left -= float(firstSample - 1);
-        p->canvas.setScale(shifted);
-        drawStoredRows(p->canvas, table, p->graph, 1, rows);
-        p->canvas.setScale(p->scale);
+    const double band = caption.empty() ? 0 : CaptionBand;
+    QImage image(int(std::ceil(chart.width * scale)), int(std::ceil((chart.height + band) * scale)), QImage::Format_RGB32);
+    image.fill(colourOf(Ink::Background));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    if (!caption.empty()) {
+        ShapePainter{painter}(ChartText{{8, band - 7}, caption, ChartText::Anchor::Start, Ink::Title, false});
+        painter.setPen(penOf(Ink::Grid));
+        painter.drawLine(QPointF(0, band - 0.5), QPointF(chart.width, band - 0.5));
+        painter.translate(0, band);
     }
-    m_sequenceOffset = offset;
-    m_lastSequence = int(source.at(rows, SampleTable::Sequence));
-    m_lastX = table.at(rows, SampleTable::XError);
-    m_lastY = table.at(rows, SampleTable::YError);
-    m_anyTable = true;
+    const ShapePainter draw{painter};
+    for (const ChartShape &shape : chart.shapes)
+        std::visit(draw, shape);
+    for (const ChartMarker &marker : chart.markers)
+        draw(marker);
+    for (const ChartText &text : chart.texts)
+        draw(text);
+    painter.end();
+    return image;
 }
 
-bool ReportPictures::save(const std::string &dir, double xRms, double yRms, std::string &error)
+bool writeChartPng(const Chart &chart, const std::string &caption, const std::string &path, std::string &error)
 {
-    const QDir folder(QString::fromStdString(dir));
-    if (!QDir().mkpath(folder.path())) {
-        error = "Cannot create the folder " + dir;
+    // Encoded first, then written whole or not at all: a full disk shows only when the file
+    // is flushed, which QImage::save never checks.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !chartImage(chart, caption).save(&buffer, "PNG")) {
+        error = "Cannot make the picture " + path;
         return false;
     }
-    for (const auto &[picture, rms, name] : {std::tuple{m_x.get(), xRms, "x.png"}, std::tuple{m_y.get(), yRms, "y.png"}}) {
-        // The caption the window's title bar would show, above the drawing.
-        std::string base = baseCaption(picture->graph, m_arcseconds);
-        base.replace(0, 1, picture->graph == Graph::X ? m_xName : m_yName);
-        const QString caption = QString::fromStdString(rmsCaption(base, rms));
-        const QFont font = QGuiApplication::font();
-        const int band = QFontMetrics(font).height() + 8;
-        const QImage &drawing = picture->canvas.image();
-        QImage image(drawing.width(), drawing.height() + band, QImage::Format_RGB32);
-        image.fill(QGuiApplication::palette().color(QPalette::Window));
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
-        painter.drawText(QRect(8, 0, image.width() - 16, band), Qt::AlignVCenter | Qt::AlignLeft, caption);
-        painter.drawImage(0, band, drawing);
-        painter.end();
-
-        // Encoded first, then written whole or not at all: a full disk shows only when the
-        // file is flushed, which QImage::save never checks.
-        const QString path = folder.filePath(QString::fromLatin1(name));
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-            error = "Cannot make the picture " + path.toStdString();
-            return false;
-        }
-        if (const QString why = writeFileAtomically(path, png); !why.isEmpty()) {
-            error = "Cannot write " + path.toStdString() + ": " + why.toStdString();
-            return false;
-        }
+    if (const QString why = writeFileAtomically(QString::fromStdString(path), png); !why.isEmpty()) {
+        error = "Cannot write " + path + ": " + why.toStdString();
+        return false;
     }
     return true;
 }
-
-void ReportPictures::nameAxes(std::string x, std::string y)
-{
-    m_xName = std::move(x);
-    m_yName = std::move(y);
-}
-
-const std::vector<DrawOp> &ReportPictures::ops(Graph graph) const
-{
-    return (graph == Graph::X ? m_x : m_y)->canvas.ops();
-}
-
-UserScale ReportPictures::scale(Graph graph) const { return (graph == Graph::X ? m_x : m_y)->scale; }
 
 } // namespace velmora

@@ -1,28 +1,23 @@
 #pragma once
 
-#include "section_text.h"
+#include "chart.h"
 
 #include <string>
 #include <vector>
 
 namespace velmora {
 
-/// Which error a picture shows.
-enum class PictureAxis { A, B };
+/// A chart as inline SVG, its inks as classes of the page's style sheet, so the page's night
+/// vision recolours it.
+std::string svgOf(const Chart &chart);
 
-/// The error of one axis against the log's clock, as inline SVG: gaps where guiding stopped,
-/// the events on a strip under the time axis, axis titles with the unit, a legend above.
-/// Every text lies outside the plotting area, so the curve never covers one. Colours come
-/// from the page's style sheet (classes), so the page's night vision recolours it.
+/// The error of one axis over a night against the log's clock (errorChart), as inline SVG.
 std::string errorPictureSvg(const NightFigures &night, const FigureNames &names, PictureAxis axis);
 
-/// The nightly rms and standard deviation of both axes over a season, one point per night.
+/// The nightly rms and standard deviation of both axes over a season (seasonChart), as SVG.
 std::string seasonPictureSvg(const std::vector<NightFigures> &nights, const FigureNames &names);
 
 /// Escapes text for HTML and SVG.
 std::string htmlEscaped(const std::string &text);
-
-/// A half height for a picture whose errors reach `largest`: 1, 2 or 5 times a power of ten.
-double niceHalfHeight(double largest);
 
 } // namespace velmora

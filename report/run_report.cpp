@@ -6,6 +6,7 @@
 #include "regular_file.h"
 #include "report_html.h"
 #include "report_pictures.h"
+#include "tracking_state.h"
 #include "section_text.h"
 
 #include <QDir>
@@ -21,14 +22,6 @@
 namespace velmora {
 
 namespace {
-
-double maxAbs(const Recording &recording, double RecordedSample::*axis, double scale)
-{
-    double largest = 0;
-    for (const RecordedSample &s : recording.samples)
-        largest = std::max(largest, std::fabs(s.*axis * scale));
-    return largest;
-}
 
 /// Streams one file through the section reader; the problem in words when it cannot be read.
 std::string streamFile(SectionReader &reader, const std::string &path)
@@ -167,54 +160,35 @@ int runSeason(const ReportOptions &options, std::FILE *out, std::FILE *err)
 }
 
 /// A guide log's whole-file figures, nights and sections, read as a stream: once, or twice
-/// when the figures' scale or the pictures' height needs the whole log first. Empty when the
-/// file is no guide log; the problem in words when it cannot be read.
+/// when the figures are in arcseconds at the log's own pixel scale, which the whole log
+/// settles. Empty when the file is no guide log; the problem in words when it cannot be read.
 struct StreamedReport {
     Recording recording; ///< no samples
     NightReport report;
     std::vector<NightFigures> nights;
     std::optional<double> scale;
-    std::unique_ptr<ReportPictures> pictures;
 };
 
 std::variant<std::optional<StreamedReport>, std::string> streamReport(const ReportOptions &options)
 {
     StreamedReport streamed;
     std::optional<double> scale = options.arcsecPerPixel;
-    std::size_t samples = 0;
-    double maxX = 0, maxY = 0;
-    if (options.arcsec || !options.outDir.empty()) {
-        // The log's pixel scale and its largest errors, before any figure is made with them.
-        auto first = streamGuideLog(options.file, options.axes, [&](const RecordedSample &s) {
-            maxX = std::max(maxX, std::fabs(s.x));
-            maxY = std::max(maxY, std::fabs(s.y));
-        });
+    if (options.arcsec) {
+        auto first = streamGuideLog(options.file, options.axes, [](const RecordedSample &) {});
         if (const std::string *problem = std::get_if<std::string>(&first))
             return *problem;
         const StreamedRecording &scanned = std::get<StreamedRecording>(first);
         if (!scanned.guideLog)
             return std::optional<StreamedReport>();
-        samples = scanned.samples;
-        if (options.arcsec) {
-            if (!scanned.recording.pixelScale)
-                return "--arcsec: " + options.file + ": " + scanned.recording.noPixelScale
-                       + "; give --arcsec-per-pixel N instead.";
-            scale = scanned.recording.pixelScale;
-        }
+        if (!scanned.recording.pixelScale)
+            return "--arcsec: " + options.file + ": " + scanned.recording.noPixelScale
+                   + "; give --arcsec-per-pixel N instead.";
+        scale = scanned.recording.pixelScale;
     }
     streamed.scale = scale;
 
-    TableDone draw;
-    if (!options.outDir.empty()) {
-        // Rounding is monotonic: the largest scaled error is the largest error scaled.
-        const double factor = std::fabs(scale.value_or(1));
-        streamed.pictures = std::make_unique<ReportPictures>(int(samples), maxX * factor, maxY * factor, scale.has_value());
-        const FigureNames names = FigureNames::of(options.axes, scale.has_value());
-        streamed.pictures->nameAxes(names.a, names.b);
-        draw = [&streamed](const SampleTable &table, int rows, int first) { streamed.pictures->drawTable(table, rows, first); };
-    }
     SectionReader reader(options.axes, scale ? SectionScale{SectionScale::Mode::Fixed, *scale} : SectionScale{});
-    NightReportRun run(true, scale, options.guideCycleSeconds, draw);
+    NightReportRun run(true, scale, options.guideCycleSeconds);
     reader.beginFile(options.file);
     auto read = streamGuideLog(
         options.file, options.axes, [&run](const RecordedSample &s) { run.add(s); },
@@ -229,6 +203,72 @@ std::variant<std::optional<StreamedReport>, std::string> streamReport(const Repo
     streamed.report = run.finish();
     streamed.nights = reader.takeNights();
     return std::optional<StreamedReport>(std::move(streamed));
+}
+
+/// A tracking data file as one stretch of guiding per sequence, for its pictures: its rows
+/// come one guide cycle apart from time 0, its sequences a sequence delay apart, as the
+/// report's engine takes them.
+NightFigures untimedNight(const Recording &recording, std::optional<double> scale, double cycle)
+{
+    const double delay = LiveSettings::startUp().user_set_delay.number();
+    const double factor = scale.value_or(1);
+    const AlertLevels levels;
+    NightFigures night;
+    double clock = 0, previousA = 0, previousB = 0;
+    int sequence = recording.samples.empty() ? 1 : recording.samples.front().sequence;
+    for (const RecordedSample &sample : recording.samples) {
+        clock += cycle;
+        const bool nextSequence = sample.sequence != sequence && sample.sequence != 0;
+        if (nextSequence)
+            clock += delay;
+        sequence = sample.sequence;
+        const float a = float(sample.x * factor), b = float(sample.y * factor);
+        if (!std::isfinite(a) || !std::isfinite(b))
+            continue; // beyond what a sample holds in arcseconds: the figures leave it out too
+        if (night.sections.empty() || nextSequence) {
+            night.sections.emplace_back();
+            night.sections.back().number = int(night.sections.size());
+            night.sections.back().start = clock;
+        }
+        SectionFigures &s = night.sections.back();
+        const bool first = s.frames == 0;
+        s.a.add(a, first ? nullptr : &previousA, levels);
+        s.b.add(b, first ? nullptr : &previousB, levels);
+        previousA = a;
+        previousB = b;
+        s.end = clock;
+        ++s.frames;
+        night.curve.add(clock, a, b, s.number);
+    }
+    for (const SectionFigures &s : night.sections) {
+        night.a.merge(s.a);
+        night.b.merge(s.b);
+        night.frames += s.frames;
+        night.guidingSeconds += s.seconds();
+    }
+    return night;
+}
+
+/// Writes x.png and y.png of `whole` into `dir` (made when missing); false, told on `err`, when
+/// that fails.
+bool writePictures(const QDir &dir, const NightFigures &whole, const FigureNames &names, const std::string &when,
+                   const std::string &timeTitle, std::FILE *err)
+{
+    if (!QDir().mkpath(dir.path())) {
+        std::fprintf(err, "velmora: Cannot create the folder %s\n", qPrintable(QDir::toNativeSeparators(dir.path())));
+        return false;
+    }
+    for (const auto &[axis, name] : {std::pair{PictureAxis::A, "x.png"}, std::pair{PictureAxis::B, "y.png"}}) {
+        const Chart chart = errorChart(whole, names, axis, when, timeTitle);
+        const std::string caption = chartCaption(names, axis, axis == PictureAxis::A ? whole.a : whole.b);
+        std::string error;
+        if (!writeChartPng(chart, caption, QDir::toNativeSeparators(dir.filePath(QString::fromLatin1(name))).toStdString(),
+                           error)) {
+            std::fprintf(err, "velmora: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -249,14 +289,12 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     Recording recording;
     std::optional<double> scale = options.arcsecPerPixel;
     std::vector<NightFigures> nights;
-    std::unique_ptr<ReportPictures> pictures;
     NightReport report;
     FigureNames names;
     if (streamed) {
         recording = std::move(streamed->recording);
         scale = streamed->scale;
         nights = std::move(streamed->nights);
-        pictures = std::move(streamed->pictures);
         report = std::move(streamed->report);
         names = FigureNames::of(options.axes, scale.has_value());
     } else {
@@ -275,17 +313,7 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
             scale = recording.pixelScale;
         }
         names = FigureNames::of(options.axes, scale.has_value());
-        if (!options.outDir.empty()) {
-            pictures = std::make_unique<ReportPictures>(int(recording.samples.size()),
-                                                        maxAbs(recording, &RecordedSample::x, scale.value_or(1)),
-                                                        maxAbs(recording, &RecordedSample::y, scale.value_or(1)),
-                                                        scale.has_value());
-            pictures->nameAxes(names.a, names.b);
-        }
-        TableDone draw;
-        if (pictures)
-            draw = [&pictures](const SampleTable &table, int rows, int first) { pictures->drawTable(table, rows, first); };
-        report = runNightReport(recording, scale, options.guideCycleSeconds, draw);
+        report = runNightReport(recording, scale, options.guideCycleSeconds);
     }
     const bool guideLog = recording.format == Recording::Format::GuideLog;
 
@@ -313,10 +341,22 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
     }
 
     int status = 0;
-    if (pictures) {
-        std::string error;
-        if (pictures->save(options.outDir, report.whole.x.rms, report.whole.y.rms, error)) {
-            const QDir dir(QString::fromStdString(options.outDir));
+    if (!options.outDir.empty()) {
+        const QDir dir(QString::fromStdString(options.outDir));
+        // One picture of each axis over the whole file: its nights side by side in time, or a
+        // tracking data file's rows from its first.
+        bool written = false;
+        if (guideLog) {
+            const NightFigures whole = joinedNights(nights);
+            const std::string when = nights.empty()      ? "no guiding section"
+                                     : nights.size() == 1 ? "night of " + whole.date
+                                                          : "nights of " + whole.date;
+            written = writePictures(dir, whole, names, when, "Time (log clock)", err);
+        } else {
+            written = writePictures(dir, untimedNight(recording, scale, options.guideCycleSeconds), names,
+                                    "tracking data file", "Time from the first row (one guide cycle a row)", err);
+        }
+        if (written) {
             std::fprintf(about, "\nWrote %s and %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("x.png"))),
                          qPrintable(QDir::toNativeSeparators(dir.filePath("y.png"))));
             if (guideLog) {
@@ -329,7 +369,6 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
                     status = 1;
             }
         } else {
-            std::fprintf(err, "velmora: %s\n", error.c_str());
             status = 1;
         }
     }

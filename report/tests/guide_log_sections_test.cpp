@@ -188,3 +188,20 @@ TEST(GuideLogSections, ThePageStandsAlone)
     EXPECT_NE(season.find("href=\"night-2026-11-03.html\""), std::string::npos);
     EXPECT_NE(season.find("href=\"night-2026-11-04.html\""), std::string::npos);
 }
+
+TEST(Chart, HalfHeightsReadAsShortNumbers)
+{
+    const std::pair<double, double> cases[] = {{1.645, 2}, {0.3, 0.4}, {2.289, 3}, {2, 3}, {0.09, 0.1}, {0, 1},
+                                               {7.5, 8}, {31, 40}, {0.14, 0.15}, {55, 60}};
+    for (const auto &[largest, half] : cases)
+        EXPECT_DOUBLE_EQ(niceHalfHeight(largest), half) << largest;
+}
+
+TEST(Chart, ThePageAndThePngTakeTheSameDayColours)
+{
+    const auto nights = nightsOf(fileText(VELMORA_MULTI_SECTION_LOG), 1 << 20);
+    const std::string page = nightsPageHtml(nights, FigureNames{}, {{"log"}, false, {}});
+    for (const std::string variable : {"--a: #1f5fbf;", "--b: #d9730d;", "--gap: #dfe3ea;", "--card: #f6f7f9;"})
+        EXPECT_NE(page.find(variable), std::string::npos) << variable;
+    EXPECT_EQ(dayColour(Ink::CurveA), 0x1f5fbfu);
+}

@@ -1,6 +1,9 @@
+#include "chart.h"
 #include "full_folder.h"
-#include "graph_canvas.h"
+#include "guide_log_sections.h"
+#include "pictures.h"
 #include "report_pictures.h"
+#include "report_svg.h"
 #include "run_report.h"
 
 #include <QGuiApplication>
@@ -12,9 +15,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 using namespace velmora;
+using test::pixelsOf;
 
 namespace {
 
@@ -34,21 +40,43 @@ int report(const ReportOptions &options, std::string &out, std::string &err)
     return status;
 }
 
-int curveSegments(const std::vector<DrawOp> &ops)
+std::vector<NightFigures> nightsOf(const char *path, GuideLogAxes axes = GuideLogAxes::Camera)
 {
-    int n = 0;
-    for (const DrawOp &op : ops)
-        n += op.kind == DrawOp::Kind::Line && op.colour != Rgb{200, 200, 200} && op.colour != Rgb{255, 0, 128};
-    return n;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    SectionReader reader(axes, {});
+    reader.beginFile(path);
+    reader.feed(text.str());
+    reader.endFile();
+    return reader.takeNights();
 }
 
-std::set<QRgb> coloursOf(const QImage &image)
+QRgb rgbOf(Ink ink) { return QRgb(dayColour(ink)); }
+
+/// The part of a chart's picture (drawn at `scale`, no caption) that a box of the chart covers.
+QImage partOf(const QImage &image, const QRectF &box, int scale = 2)
 {
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y) & 0xffffff);
-    return colours;
+    const QRectF pixels(box.x() * scale, box.y() * scale, box.width() * scale, box.height() * scale);
+    return image.copy(pixels.toAlignedRect());
+}
+
+template <typename Shape> std::vector<Shape> shapesOf(const Chart &chart)
+{
+    std::vector<Shape> found;
+    for (const ChartShape &shape : chart.shapes)
+        if (const Shape *s = std::get_if<Shape>(&shape))
+            found.push_back(*s);
+    return found;
+}
+
+/// The chart's text that reads `words`, when it has one.
+std::optional<ChartText> textOf(const Chart &chart, const std::string &words)
+{
+    for (const ChartText &t : chart.texts)
+        if (t.words == words)
+            return t;
+    return std::nullopt;
 }
 
 } // namespace
@@ -57,19 +85,23 @@ class ReportPicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The tests read what the pictures drew.
-    void initTestCase() { GraphCanvas::keepOperations(true); }
-    void writesBothGraphsOfTheSampleLog();
-    void aLongNightIsOneCurve();
+    void writesBothPicturesOfTheSampleLog();
+    void noTextLiesOnTheCurve_data();
+    void noTextLiesOnTheCurve();
+    void axisTitlesLegendAndTicksAreDrawn();
+    void aStopInGuidingIsAShadedGap();
+    void eventsAreMarkedUnderTheTimeAxis();
+    void textsFollowTheAxes();
+    void aTrackingDataFileRunsFromItsFirstRow();
+    void theSvgAndThePngDrawTheSameChart();
     void jsonGoesAloneToTheOutput();
     void problemsAreToldAndFail();
     void aLostReportIsAnErrorAndAFailedExit_data();
     void aLostReportIsAnErrorAndAFailedExit();
     void picturesOnAFullDiskAreAnErrorAndLeaveNoCutFile();
-    void heightsReadAsShortNumbers();
 };
 
-void ReportPicturesTest::writesBothGraphsOfTheSampleLog()
+void ReportPicturesTest::writesBothPicturesOfTheSampleLog()
 {
     QTemporaryDir dir;
     ReportOptions options;
@@ -81,44 +113,182 @@ void ReportPicturesTest::writesBothGraphsOfTheSampleLog()
     QVERIFY2(out.find("Samples    317\n") != std::string::npos, out.c_str());
     QVERIFY2(out.find("Wrote ") != std::string::npos, out.c_str());
 
-    for (const char *name : {"night/x.png", "night/y.png"}) {
+    for (const auto &[name, curve, other] : {std::tuple{"night/x.png", Ink::CurveA, Ink::CurveB},
+                                             std::tuple{"night/y.png", Ink::CurveB, Ink::CurveA}}) {
         const QImage image(dir.filePath(name));
         QVERIFY2(!image.isNull(), name);
-        QCOMPARE(image.width(), 792);
-        QVERIFY(image.height() > 240);
-        const std::set<QRgb> colours = coloursOf(image);
-        // Grid, and the first three sequences' colours of the curve.
-        for (QRgb wanted : {qRgb(200, 200, 200), qRgb(100, 0, 100), qRgb(0, 0, 255), qRgb(0, 255, 0)})
-            QVERIFY2(colours.count(wanted & 0xffffff), qPrintable(QStringLiteral("%1 lacks %2").arg(name).arg(wanted, 0, 16)));
+        // Twice the chart's units, under the caption band.
+        QCOMPARE(image.width(), 880);
+        QCOMPARE(image.height(), int(2 * (320 + CaptionBand)));
+        QVERIFY2(pixelsOf(image, rgbOf(curve)) > 200, name);
+        QCOMPARE(pixelsOf(image, rgbOf(other)), 0);
+        QVERIFY2(pixelsOf(image, rgbOf(Ink::Grid)) > 0, name);
+        // The caption names the axis, the unit and the figures.
+        QVERIFY(pixelsOf(image.copy(0, 0, image.width(), int(2 * CaptionBand)), rgbOf(Ink::Title), 40) > 50);
     }
-
-    // Drawn as a redraw draws the whole recording: one segment from each sample to the next.
-    auto read = readRecording(VELMORA_SAMPLE_GUIDE_LOG, GuideLogAxes::Camera);
-    const Recording &night = std::get<Recording>(read);
-    ReportPictures pictures(317, 1.7, 1.7, false);
-    runNightReport(night, std::nullopt, 2.0,
-                   [&pictures](const SampleTable &t, int rows, int first) { pictures.drawTable(t, rows, first); });
-    QCOMPARE(curveSegments(pictures.ops(Graph::X)), 316);
-    QCOMPARE(pictures.scale(Graph::X).left, 0.0f);
-    QCOMPARE(pictures.scale(Graph::X).width, 316.0f);
-    QCOMPARE(pictures.scale(Graph::Y).top, 2.0f);
 }
 
-void ReportPicturesTest::aLongNightIsOneCurve()
+void ReportPicturesTest::noTextLiesOnTheCurve_data()
 {
-    Recording night;
-    night.format = Recording::Format::GuideLog;
-    for (int k = 0; k < 31000; ++k)
-        night.samples.push_back({std::sin(k * 0.01), 0.5, 100.0 + k, 0});
-    ReportPictures pictures(31000, 1, 1, false);
-    runNightReport(night, std::nullopt, 2.0,
-                   [&pictures](const SampleTable &t, int rows, int first) { pictures.drawTable(t, rows, first); });
-    // Three tables' worth, joined where one ends and the next begins.
-    QCOMPARE(curveSegments(pictures.ops(Graph::Y)), 30999);
-    int joins = 0;
-    for (const DrawOp &op : pictures.ops(Graph::Y))
-        joins += op.kind == DrawOp::Kind::Line && (op.x1 == 14999 || op.x1 == 29999) && op.x2 == op.x1 + 1;
-    QCOMPARE(joins, 2);
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("night");
+    QTest::newRow("sample") << QStringLiteral(VELMORA_SAMPLE_GUIDE_LOG) << 0;
+    QTest::newRow("multi, first night") << QStringLiteral(VELMORA_MULTI_SECTION_LOG) << 0;
+    QTest::newRow("multi, second night") << QStringLiteral(VELMORA_MULTI_SECTION_LOG) << 1;
+}
+
+void ReportPicturesTest::noTextLiesOnTheCurve()
+{
+    QFETCH(QString, log);
+    QFETCH(int, night);
+    const std::vector<NightFigures> nights = nightsOf(qPrintable(log));
+    for (const PictureAxis axis : {PictureAxis::A, PictureAxis::B}) {
+        const Chart chart = errorChart(nights.at(std::size_t(night)), FigureNames{}, axis, "night");
+        const QImage image = chartImage(chart);
+        const QRgb curve = rgbOf(axis == PictureAxis::A ? Ink::CurveA : Ink::CurveB);
+        QVERIFY(pixelsOf(image, curve, 30) > 100);
+        const std::vector<ChartText> texts = chart.texts;
+        QVERIFY(texts.size() > 10);
+        for (const ChartText &t : texts) {
+            const QRectF box = chartTextBox(t);
+            QVERIFY2(!box.intersects(QRectF(chart.plot.x, chart.plot.y, chart.plot.width, chart.plot.height)),
+                     t.words.c_str());
+            // The legend's swatch of the curve lies beside its words, not under them.
+            QVERIFY2(pixelsOf(partOf(image, box), curve, 30) == 0, t.words.c_str());
+        }
+    }
+}
+
+void ReportPicturesTest::axisTitlesLegendAndTicksAreDrawn()
+{
+    const std::vector<NightFigures> nights = nightsOf(VELMORA_SAMPLE_GUIDE_LOG);
+    const Chart chart = errorChart(nights.at(0), FigureNames{}, PictureAxis::A, "night");
+    const QImage image = chartImage(chart);
+    for (const std::string words : {"Time (log clock)", "X error (px)", "X error", "not guiding", "alert level \u00b10.5"}) {
+        const std::optional<ChartText> text = textOf(chart, words);
+        QVERIFY2(text.has_value(), words.c_str());
+        const QImage part = partOf(image, chartTextBox(*text));
+        QVERIFY2(pixelsOf(part, rgbOf(text->ink), 60) > 20, words.c_str());
+    }
+    // Times of day under the axis, several of them.
+    int ticks = 0;
+    for (const ChartText &t : chart.texts)
+        ticks += t.at.y > chart.plot.y + chart.plot.height && t.words.size() >= 5 && t.words[2] == ':';
+    QVERIFY(ticks >= 3);
+}
+
+void ReportPicturesTest::aStopInGuidingIsAShadedGap()
+{
+    // The first night: a section in the evening, the next after midnight.
+    const std::vector<NightFigures> nights = nightsOf(VELMORA_MULTI_SECTION_LOG);
+    const Chart chart = errorChart(nights.at(0), FigureNames{}, PictureAxis::B, "night");
+    const QImage image = chartImage(chart);
+    const std::vector<ChartRect> gaps = [&] {
+        std::vector<ChartRect> found;
+        for (const ChartRect &r : shapesOf<ChartRect>(chart))
+            if (r.ink == Ink::Gap && r.y == chart.plot.y)
+                found.push_back(r);
+        return found;
+    }();
+    // The calibration before the first section, and the four hours between the two sections,
+    // squeezed to a break in the time axis so that the two sections show wide.
+    QCOMPARE(gaps.size(), std::size_t(2));
+    const ChartRect &gap = gaps.back();
+    QVERIFY(gap.width >= 10 && gap.width < 40);
+    int slants = 0;
+    for (const ChartLine &l : shapesOf<ChartLine>(chart))
+        slants += l.ink == Ink::Axis && l.from.x != l.to.x && l.from.x > gap.x && l.to.x < gap.x + gap.width;
+    QCOMPARE(slants, 4);
+    // Its middle: shaded the plot's height, and no curve crosses it.
+    const QImage middle = partOf(image, QRectF(gap.x + gap.width / 2 - 2, gap.y + 2, 4, gap.height - 4));
+    QCOMPARE(pixelsOf(middle, rgbOf(Ink::CurveB), 30), 0);
+    QVERIFY(pixelsOf(middle, rgbOf(Ink::Gap)) > middle.width() * middle.height() / 2);
+    // The curve breaks there.
+    const std::vector<ChartPath> paths = shapesOf<ChartPath>(chart);
+    QCOMPARE(paths.size(), std::size_t(1));
+    QVERIFY(paths.front().runs.size() >= 2);
+}
+
+void ReportPicturesTest::eventsAreMarkedUnderTheTimeAxis()
+{
+    const std::vector<NightFigures> nights = nightsOf(VELMORA_MULTI_SECTION_LOG);
+    const Chart chart = errorChart(nights.at(0), FigureNames{}, PictureAxis::A, "night");
+    const QImage image = chartImage(chart);
+    const double below = chart.plot.y + chart.plot.height;
+    std::size_t events = 0;
+    for (const SectionFigures &s : nights.at(0).sections)
+        events += s.events.size();
+    std::set<Ink> kinds;
+    std::size_t onStrip = 0;
+    for (const ChartMarker &m : chart.markers) {
+        if (m.tip.empty())
+            continue; // the legend's
+        ++onStrip;
+        kinds.insert(m.ink);
+        QVERIFY2(m.at.y - 5 > below, m.tip.c_str());
+    }
+    QCOMPARE(onStrip, events);
+    QVERIFY(events >= 8); // calibration, dithers, settling, the pause
+    // Each kind shows under the axis in its colour (close ones stack in lanes, so a cluster
+    // of several shows each kind), and has its words in the legend.
+    const QImage strip = partOf(image, QRectF(chart.plot.x, below + 4, chart.plot.width, 32));
+    for (const Ink ink : kinds)
+        QVERIFY2(pixelsOf(strip, rgbOf(ink), 30) > 20, qPrintable(QString::number(int(ink))));
+    QCOMPARE(kinds.size(), std::size_t(5));
+    for (const char *words : {"star lost", "dither", "settling", "pause/resume", "calibration"})
+        QVERIFY2(textOf(chart, words).has_value(), words);
+}
+
+void ReportPicturesTest::textsFollowTheAxes()
+{
+    QTemporaryDir dir;
+    ReportOptions options;
+    options.file = VELMORA_MULTI_SECTION_LOG;
+    options.axes = GuideLogAxes::RaDec;
+    options.outDir = dir.path().toStdString();
+    std::string out, err;
+    QCOMPARE(report(options, out, err), 0);
+    QVERIFY(!QImage(dir.filePath("x.png")).isNull());
+
+    const std::vector<NightFigures> nights = nightsOf(VELMORA_MULTI_SECTION_LOG, GuideLogAxes::RaDec);
+    const FigureNames names = FigureNames::of(GuideLogAxes::RaDec, true);
+    const Chart ra = errorChart(joinedNights(nights), names, PictureAxis::A, "nights");
+    const Chart dec = errorChart(joinedNights(nights), names, PictureAxis::B, "nights");
+    QVERIFY(textOf(ra, "RA error (arcsec)").has_value());
+    QVERIFY(textOf(ra, "RA error").has_value());
+    QVERIFY(textOf(dec, "Dec error (arcsec)").has_value());
+    for (const Chart *chart : {&ra, &dec})
+        for (const ChartText &t : chart->texts)
+            QVERIFY2(t.words.find("X ") == std::string::npos && t.words.find("Y ") == std::string::npos, t.words.c_str());
+    QCOMPARE(chartCaption(names, PictureAxis::B, nights.at(0).b).rfind("Dec error, arcseconds: rms ", 0), std::size_t(0));
+}
+
+void ReportPicturesTest::aTrackingDataFileRunsFromItsFirstRow()
+{
+    QTemporaryDir dir;
+    ReportOptions options;
+    options.file = VELMORA_TRACKING_DATA_FILE;
+    options.outDir = dir.path().toStdString();
+    std::string out, err;
+    QCOMPARE(report(options, out, err), 0);
+    QVERIFY2(out.find("Wrote ") != std::string::npos, out.c_str());
+    const QImage image(dir.filePath("x.png"));
+    QVERIFY(!image.isNull());
+    QVERIFY(pixelsOf(image, rgbOf(Ink::CurveA), 30) > 20);
+}
+
+void ReportPicturesTest::theSvgAndThePngDrawTheSameChart()
+{
+    // The page's picture and the PNG come from one chart: the same texts in the same places.
+    const std::vector<NightFigures> nights = nightsOf(VELMORA_MULTI_SECTION_LOG);
+    const Chart chart = errorChart(nights.at(0), FigureNames{}, PictureAxis::A, "night of " + nights.at(0).date);
+    const std::string svg = errorPictureSvg(nights.at(0), FigureNames{}, PictureAxis::A);
+    QCOMPARE(svg, svgOf(chart));
+    for (const ChartText &t : chart.texts)
+        QVERIFY2(svg.find(">" + htmlEscaped(t.words) + "</text>") != std::string::npos, t.words.c_str());
+    // Drawn twice, the same picture.
+    const QString difference = test::firstDifference(chartImage(chart), chartImage(chart));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void ReportPicturesTest::jsonGoesAloneToTheOutput()
@@ -208,13 +378,6 @@ void ReportPicturesTest::picturesOnAFullDiskAreAnErrorAndLeaveNoCutFile()
     QVERIFY2(out.find("Wrote") == std::string::npos, out.c_str());
     QVERIFY2(out.find("Samples    317\n") != std::string::npos, out.c_str()); // the numbers still came
     QCOMPARE(folder.names(), QStringList()); // neither picture, not even cut short
-}
-
-void ReportPicturesTest::heightsReadAsShortNumbers()
-{
-    const std::pair<double, double> cases[] = {{1.645, 2}, {0.3, 0.4}, {2, 4}, {0.09, 0.1}, {0, 1}, {7.5, 10}, {31, 40}};
-    for (const auto &[largest, height] : cases)
-        QCOMPARE(pictureHeight(largest), height);
 }
 
 QTEST_MAIN(ReportPicturesTest)
