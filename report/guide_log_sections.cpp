@@ -220,7 +220,9 @@ std::string eventText(const GuideEvent &e)
 
 bool TimeCurve::joins(const Point &p, double at, int section) const
 {
-    return p.section == section && std::floor(at / m_width) == std::floor(p.first / m_width)
+    // Sections stay apart while a point is narrower than a stop the curve shows; wider, they
+    // merge too, or a night of thousands of short sections could never be thinned.
+    return (p.section == section || m_width > GapSeconds) && std::floor(at / m_width) == std::floor(p.first / m_width)
            && at - p.last <= std::max(GapSeconds, m_width);
 }
 

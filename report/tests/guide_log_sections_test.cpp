@@ -152,6 +152,15 @@ TEST(GuideLogSections, TheCurveStaysBoundedAndKeepsItsGaps)
     }
     EXPECT_EQ(gaps, 1);
     EXPECT_EQ(largest, 3.0f); // a merged point keeps its largest error
+
+    // Thousands of sections of a frame or two, and a whole file's nights joined: still bounded.
+    TimeCurve many, joined;
+    for (int k = 0; k < 20000; ++k)
+        many.add(k * 30.0, 0.5f, -0.5f, k);
+    EXPECT_LE(many.points().size(), TimeCurve::MaxPoints);
+    for (int night = 0; night < 3; ++night)
+        joined.append(many);
+    EXPECT_LE(joined.points().size(), TimeCurve::MaxPoints);
 }
 
 TEST(GuideLogSections, RaDecAndArcsecondsNameTheFigures)
