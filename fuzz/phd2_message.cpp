@@ -1,6 +1,7 @@
 // PHD2 message classification: any line gives a kind and only usable values (finite offsets
-// and temperatures, a reply id that is the whole id the line carries, or -1), a recovered tail
-// is a real tail of the line, and our own request reads back as a reply to the same id.
+// along either axes and temperatures, a reply id that is the whole id the line carries, or
+// -1), a recovered tail is a real tail of the line, and our own request reads back as a reply
+// to the same id.
 #include "fuzz_check.h"
 #include "phd2_message.h"
 
@@ -56,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case Phd2Message::Kind::Malformed:
         break;
     }
+
+    // Along RA and Dec a line is the same message; only a step's offsets come from other fields.
+    const Phd2Message raDec = classifyPhd2Line(line, GuideAxes::RaDec);
+    if (raDec.kind == Phd2Message::Kind::GuideStep)
+        FUZZ_CHECK(raDec.event == "GuideStep" && std::isfinite(raDec.dx) && std::isfinite(raDec.dy), line);
+    else if (message.kind != Phd2Message::Kind::GuideStep)
+        FUZZ_CHECK(raDec.kind == message.kind, line);
 
     const std::string_view tail = trailingPhd2Message(line);
     if (!tail.empty()) {

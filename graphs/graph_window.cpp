@@ -37,7 +37,7 @@ GraphWindow::GraphWindow(GraphWindows &windows, Graph graph)
 {
     setObjectName(graph == Graph::X ? "Form3" : "Form4");
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setWindowTitle(graph == Graph::X ? "X Error" : "Y Error");
+    setWindowTitle(m_program.engine.axisNames().of(graph).error);
     const int top = graph == Graph::X ? 840 : 4848;
     move(twipsToPixels(168), twipsToPixels(top));
     resize(twipsToPixels(11880), twipsToPixels(3600));
@@ -113,7 +113,8 @@ void GraphWindow::setUp()
         if (memory().restore)
             applyRememberedGeometry(*this, memory());
     }
-    m_baseCaption = baseCaption(m_graph, m_program.engine.settings().pixel_scale.number() != 0);
+    m_baseCaption =
+        baseCaption(m_graph, m_program.engine.settings().pixel_scale.number() != 0, m_program.engine.axisNames());
     m_caption = m_baseCaption;
     setWindowTitle(QString::fromStdString(m_caption));
     drawGraphFrame(surface(), settings().width);

@@ -55,7 +55,7 @@ ScaleDialog::ScaleDialog(GraphWindows &windows, Graph graph)
 {
     const bool x = graph == Graph::X;
     setObjectName(x ? "Form5" : "Form6");
-    setWindowTitle(x ? "X Graph Change" : "Y Graph Change");
+    setWindowTitle(m_program.engine.axisNames().of(graph).scaleDialog);
     setFixedSize(twipsRect(0, 0, 4608, 3120).size());
 
     // Created in tab order: width, height, start, Re-Draw, Cancel.

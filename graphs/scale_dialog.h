@@ -11,9 +11,10 @@ class QPushButton;
 
 namespace velmora {
 
-/// A graph scale dialog, "X Graph Change" or "Y Graph Change": width, height and starting
-/// point of one graph, each checked when the user presses Enter in its box or leaves it;
-/// Re-Draw Graph applies them, Cancel puts back what the dialog found when it loaded.
+/// A graph scale dialog, "X Graph Change" or "Y Graph Change" ("RA Graph Change"... with RA
+/// and Dec axes): width, height and starting point of one graph, each checked when the user
+/// presses Enter in its box or leaves it; Re-Draw Graph applies them, Cancel puts back what
+/// the dialog found when it loaded.
 class ScaleDialog : public QWidget {
     Q_OBJECT
 

@@ -16,9 +16,9 @@ const std::vector<LinkChoice> &availableLinks()
     using Kind = LinkOptions::Kind;
     static const std::vector<LinkChoice> links = [] {
         std::vector<LinkChoice> all{
-            {Kind::Simulator, "sim", "The simulated guider", "MaxIm"},
-            {Kind::Phd2, "phd2", "PHD2 (its event server)", "PHD2"},
-            {Kind::Replay, "replay", "A replay of a recording or a PHD2 guide log", "MaxIm"},
+            {Kind::Simulator, "sim", "The simulated guider", "MaxIm", false},
+            {Kind::Phd2, "phd2", "PHD2 (its event server)", "PHD2", true},
+            {Kind::Replay, "replay", "A replay of a recording or a PHD2 guide log", "MaxIm", true},
         };
         // What only this system has goes before the replay; the default leads.
         const std::vector<LinkChoice> own = platformLinks();
@@ -45,6 +45,14 @@ const LinkChoice *linkChoiceByKey(std::string_view key)
     return nullptr;
 }
 
+RunAxes runAxes(const LinkOptions &link)
+{
+    if (link.axes == GuideAxes::Camera || linkChoice(link.kind).raDec)
+        return {link.axes, {}};
+    const std::string guider = link.kind == LinkOptions::Kind::Simulator ? "The simulated guider" : "MaxIm";
+    return {GuideAxes::Camera, guider + " gives camera X and Y only: its errors are named X and Y, not RA and Dec"};
+}
+
 std::function<double()> steadySeconds()
 {
     auto timer = std::make_shared<QElapsedTimer>();
@@ -61,6 +69,7 @@ std::unique_ptr<Link> makeLink(const LinkOptions &options, std::function<double(
         Phd2Options phd2;
         phd2.host = QString::fromStdString(options.host);
         phd2.port = options.port;
+        phd2.session.axes = options.axes;
         return std::make_unique<Phd2Link>(phd2, std::move(monotonicSeconds));
     }
     case LinkOptions::Kind::Replay:

@@ -28,7 +28,9 @@ struct LinkOptions {
     std::string replayFile;         ///< the tracking data file or PHD2 guide log to replay
     double guideCycleSeconds = 2.0; ///< simulator and replay
     bool guideCycleGiven = false;   ///< a guide log replays at its own pace unless true
-    GuideLogAxes axes = GuideLogAxes::Camera; ///< a guide log's columns for X and Y
+    /// The axes the errors are read along and named by: a guide log's columns, PHD2's
+    /// dx, dy or RA and Dec distances (see runAxes for the guiders that give only X and Y).
+    GuideAxes axes = GuideAxes::Camera;
     std::uint32_t seed = 1;         ///< simulator
     double dropoutStartSeconds = 0; ///< simulator: its drop-out starts this long into the first recording...
     double dropoutSeconds = 0;      ///< ...and lasts this long; none when 0
@@ -44,6 +46,10 @@ struct LinkChoice {
     /// The program the start-up prompt asks to be running. The stand-ins (the simulator, a
     /// replay) keep the automation object's own prompt.
     const char *promptName;
+    /// It can give errors along RA and Dec: PHD2 sends them with every step, Ekos has no
+    /// others, a replay reads a guide log's RA and Dec columns (or a recording said to hold
+    /// them). The simulator and MaxIm's automation object know only the camera's X and Y.
+    bool raDec;
 };
 
 /// The guiders this build can reach, in the order the Guider dialog lists them.
@@ -52,6 +58,15 @@ const std::vector<LinkChoice> &availableLinks();
 const LinkChoice &linkChoice(LinkOptions::Kind kind);
 /// The entry whose key is `key`; null when none is (a preference from another build).
 const LinkChoice *linkChoiceByKey(std::string_view key);
+
+/// The axes a run's numbers are named by, and what the status line says about them.
+struct RunAxes {
+    GuideAxes axes = GuideAxes::Camera;
+    std::string note; ///< empty, or why RA and Dec were chosen but X and Y are shown
+};
+/// The chosen axes where the link can give them; camera X and Y, with a note, where it
+/// cannot (RA and Dec remembered from the Guider dialog, and a guider that has only X and Y).
+RunAxes runAxes(const LinkOptions &link);
 
 /// A steady time source in seconds, counting from its creation.
 std::function<double()> steadySeconds();

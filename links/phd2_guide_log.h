@@ -1,5 +1,7 @@
 #pragma once
 
+#include "axis_names.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,11 +12,9 @@
 
 namespace velmora {
 
-/// Which two columns of a guide log are the X and Y errors.
-enum class GuideLogAxes {
-    Camera, ///< dx, dy: along the camera's X and Y
-    RaDec   ///< RARawDistance, DECRawDistance: along the mount's RA and Dec
-};
+/// Which two columns of a guide log are the X and Y errors: dx, dy (Camera) or
+/// RARawDistance, DECRawDistance (RaDec).
+using GuideLogAxes = GuideAxes;
 
 /// One guide frame that has numbers.
 struct GuideLogFrame {

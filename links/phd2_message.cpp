@@ -62,7 +62,7 @@ Phd2Message reply(const QJsonObject &object)
 
 } // namespace
 
-Phd2Message classifyPhd2Line(std::string_view line)
+Phd2Message classifyPhd2Line(std::string_view line, GuideAxes axes)
 {
     Phd2Message m;
     QJsonParseError error{};
@@ -79,8 +79,11 @@ Phd2Message classifyPhd2Line(std::string_view line)
     }
     m.event = object.value(QLatin1String("Event")).toString().toStdString();
     if (m.event == "GuideStep") {
-        const std::optional<double> dx = finiteNumber(object.value(QLatin1String("dx")));
-        const std::optional<double> dy = finiteNumber(object.value(QLatin1String("dy")));
+        // Some of PHD2's documentation spells the Dec distance DecDistanceRaw.
+        const bool camera = axes == GuideAxes::Camera;
+        const char *yName = camera ? "dy" : object.contains(QLatin1String("DECDistanceRaw")) ? "DECDistanceRaw" : "DecDistanceRaw";
+        const std::optional<double> dx = finiteNumber(object.value(QLatin1String(camera ? "dx" : "RADistanceRaw")));
+        const std::optional<double> dy = finiteNumber(object.value(QLatin1String(yName)));
         if (!dx || !dy)
             return m; // a step without its offsets cannot be a measurement
         m.kind = Phd2Message::Kind::GuideStep;

@@ -90,7 +90,7 @@ void Phd2Session::receive(std::string_view bytes, double now)
 void Phd2Session::handleLine(std::string_view line, double now)
 {
     ++m_counters.lines;
-    const Phd2Message message = classifyPhd2Line(line);
+    const Phd2Message message = classifyPhd2Line(line, m_options.axes);
     if (message.kind != Phd2Message::Kind::Malformed) {
         handleMessage(message, now);
         return;
@@ -98,7 +98,7 @@ void Phd2Session::handleLine(std::string_view line, double now)
     ++m_counters.unreadable;
     // A line cut off by PHD2's full send buffer runs into the next message, which may be whole.
     if (const std::string_view tail = trailingPhd2Message(line); !tail.empty()) {
-        const Phd2Message recovered = classifyPhd2Line(tail);
+        const Phd2Message recovered = classifyPhd2Line(tail, m_options.axes);
         if (recovered.kind != Phd2Message::Kind::Malformed)
             handleMessage(recovered, now);
     }

@@ -15,7 +15,7 @@ namespace velmora {
 struct Phd2Counters {
     long lines = 0;         ///< complete lines read
     long guideSteps = 0;    ///< GuideStep events received
-    long unreadable = 0;    ///< lines skipped: not JSON, cut off, or a GuideStep without dx/dy
+    long unreadable = 0;    ///< lines skipped: not JSON, cut off, or a GuideStep without its offsets
     long oversized = 0;     ///< lines skipped for their size
     long unknownEvents = 0; ///< events this program does not know, skipped
     long dropped = 0;       ///< guide steps dropped because the queue was full
@@ -29,6 +29,7 @@ struct Phd2SessionOptions {
     double temperatureRefreshSeconds = 10;  ///< a camera's temperature changes slowly
     double replyTimeoutSeconds = 15;        ///< after this a request counts as lost
     double pollPauseSeconds = 10;           ///< longer than the slowest polling period
+    GuideAxes axes = GuideAxes::Camera;     ///< a guide step's dx, dy or its RA and Dec distances
 };
 
 /// The PHD2 link without its socket: takes the received bytes and the connection's ups and

@@ -6,7 +6,7 @@ namespace velmora {
 
 std::vector<LinkChoice> platformLinks()
 {
-    return {{LinkOptions::Kind::Ekos, "ekos", "Ekos in KStars (its guide module on D-Bus)", "Ekos"}};
+    return {{LinkOptions::Kind::Ekos, "ekos", "Ekos in KStars (its guide module on D-Bus)", "Ekos", true}};
 }
 
 std::unique_ptr<Link> makePlatformLink(const LinkOptions &options, std::function<double()> &monotonicSeconds)

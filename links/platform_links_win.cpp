@@ -6,7 +6,7 @@ namespace velmora {
 
 std::vector<LinkChoice> platformLinks()
 {
-    return {{LinkOptions::Kind::Maxim, "maxim", "MaxIm (its automation object)", "MaxIm"}};
+    return {{LinkOptions::Kind::Maxim, "maxim", "MaxIm (its automation object)", "MaxIm", false}};
 }
 
 std::unique_ptr<Link> makePlatformLink(const LinkOptions &options, std::function<double()> &monotonicSeconds)

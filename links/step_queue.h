@@ -8,7 +8,7 @@ namespace velmora {
 
 /// One guide step received from the guider and not yet taken by a tick.
 struct QueuedStep {
-    double dx = 0, dy = 0; ///< pixels, camera X and Y
+    double dx = 0, dy = 0; ///< pixels, along the camera's X and Y or the mount's RA and Dec
 };
 
 /// Guide steps waiting for the ticks, oldest first, never more than `bound` of them: when a

@@ -89,7 +89,7 @@ void SetupDialog::buildControls()
         box->setObjectName(QString::fromLatin1(fieldRules()[place.box].boxName));
         box->setFont(sansSerif(12, true));
         box->setGeometry(twipsRect(place.left, place.top, 1500, 420));
-        const QString caption = QString::fromLatin1(fieldRules()[place.box].caption);
+        const QString caption = QString::fromLatin1(fieldCaption(fieldRules()[place.box], m_program.engine.axisNames()));
         box->setAccessibleName(caption);
         box->onEnter = [this, b = place.box] { fieldCheck(b, false); };
         box->onLostFocus = [this, b = place.box] { fieldCheck(b, true); };
@@ -262,7 +262,8 @@ void SetupDialog::loadLastSaved()
         message(read.problem, QStringLiteral("Settings File"));
         return;
     }
-    const std::vector<std::string> leftOut = m_state.fillFromConfig(read.record, m_program.graphs);
+    const std::vector<std::string> leftOut =
+        m_state.fillFromConfig(read.record, m_program.graphs, m_program.engine.axisNames());
     showState();
     if (!leftOut.empty())
         message(fieldsLeftOutMessage(path, leftOut), QStringLiteral("Settings File"));

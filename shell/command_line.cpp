@@ -260,8 +260,9 @@ constexpr OptionSpec Options[] = {
      "the live page asks for this token (in its address or a cookie; at most 256 characters). Served beyond "
      "this computer without one, a token is made for the run; an empty one leaves the page open to anyone"},
     {"axes", nullptr, "AXES",
-     "a PHD2 guide log's columns for X and Y: xy (dx, dy; the default; also called camera) or radec "
-     "(RARawDistance, DECRawDistance)"},
+     "the axes the guider's errors are read along and named by: xy (the camera's X and Y; a guide log's dx, "
+     "dy; the default; also called camera) or radec (RA and Dec: PHD2's RADistanceRaw, DECDistanceRaw, a guide "
+     "log's RARawDistance, DECRawDistance, Ekos' own axes). Remembered from the Guider dialog when not given"},
     {"no-data-alarm", nullptr, "SECONDS",
      "during a recording with alerts enabled, raise the alarm when no guider measurement came for longer "
      "than this; 0 turns it off (default: 30; never less than three guide cycles)"},
@@ -311,9 +312,21 @@ QString readAxes(const Given &given, CommandLine &result)
     const QString value = given.value("axes").toLower();
     if (value != QLatin1String("xy") && value != QLatin1String("camera") && value != QLatin1String("radec"))
         return QStringLiteral("Bad axes '%1': choose xy or radec.").arg(given.value("axes"));
-    if (!result.report && result.link.kind != LinkOptions::Kind::Replay)
-        return QStringLiteral("--axes applies to a PHD2 guide log, read by --link replay:FILE or --report FILE.");
-    result.link.axes = value == QLatin1String("radec") ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
+    result.link.axes = value == QLatin1String("radec") ? GuideAxes::RaDec : GuideAxes::Camera;
+    // A guider that knows only the camera's axes cannot be asked for RA and Dec. Without --link
+    // the remembered guider decides (see runAxes).
+    if (result.link.axes == GuideAxes::RaDec && !result.report && result.linkGiven
+        && !linkChoice(result.link.kind).raDec) {
+        QStringList able;
+        for (const LinkChoice &choice : availableLinks())
+            if (choice.raDec)
+                able << (choice.kind == LinkOptions::Kind::Replay ? QStringLiteral("replay:FILE")
+                                                                   : QString::fromLatin1(choice.key));
+        const QString last = able.takeLast();
+        return QStringLiteral("--axes radec needs a guider that gives RA and Dec (--link %1 or %2): %3 gives the "
+                              "camera's X and Y only.")
+            .arg(able.join(", "), last, given.value("link"));
+    }
     return {};
 }
 
@@ -438,15 +451,15 @@ QString helpText(const QCommandLineParser &parser)
 
 void takeRememberedLink(CommandLine &commandLine, const LinkOptions &remembered)
 {
+    LinkOptions &link = commandLine.link;
+    if (!commandLine.axesGiven)
+        link.axes = remembered.axes;
     if (commandLine.linkGiven)
         return;
-    LinkOptions &link = commandLine.link;
     link.kind = remembered.kind;
     link.host = remembered.host;
     link.port = remembered.port;
     link.replayFile = remembered.replayFile;
-    if (!commandLine.axesGiven)
-        link.axes = remembered.axes;
     alarmTakesGuideCycle(commandLine);
 }
 

@@ -35,9 +35,9 @@ struct CommandLine {
 /// own options (-platform, -style, -reverse, ...) are passed over: QApplication reads them.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-/// The guider remembered from the Guider dialog, for a run whose command line gave no --link:
-/// its kind, address and file (and its axes unless --axes was given); the no-measurement
-/// alarm then learns the pace of a guider that keeps its own.
+/// The guider remembered from the Guider dialog: its axes unless --axes was given; its kind,
+/// address and file unless --link was given (the no-measurement alarm then learns the pace
+/// of a guider that keeps its own).
 void takeRememberedLink(CommandLine &commandLine, const LinkOptions &remembered);
 
 } // namespace velmora

@@ -58,12 +58,14 @@ GuiderDialog::GuiderDialog(ProgramWindows &windows, QWidget *parent) : QDialog(p
     guiderLines->addLayout(fields);
     layout->addWidget(guiders);
 
-    m_axes = new QGroupBox("A PHD2 guide log's columns for X and Y", this);
+    // PHD2 sends both with every step, a guide log has both, Ekos has only RA and Dec; the
+    // simulator and MaxIm know only the camera's X and Y.
+    m_axes = new QGroupBox("Axes the errors are read along and named by", this);
     auto *axes = m_axes;
     auto *axesLine = new QHBoxLayout(axes);
-    m_xy = new QRadioButton("dx, dy (the camera's axes)", axes);
+    m_xy = new QRadioButton("X and Y (the camera's axes)", axes);
     m_xy->setObjectName("axes_xy");
-    m_raDec = new QRadioButton("RA and Dec distances", axes);
+    m_raDec = new QRadioButton("RA and Dec (the mount's axes)", axes);
     m_raDec->setObjectName("axes_radec");
     axesLine->addWidget(m_xy);
     axesLine->addWidget(m_raDec);
@@ -108,7 +110,7 @@ void GuiderDialog::showChoice(const LinkOptions &link)
     m_host->setText(QString::fromStdString(link.host));
     m_port->setValue(link.port);
     m_file->setText(QString::fromStdString(link.replayFile));
-    (link.axes == GuideLogAxes::RaDec ? m_raDec : m_xy)->setChecked(true);
+    (link.axes == GuideAxes::RaDec ? m_raDec : m_xy)->setChecked(true);
     enableFields();
 }
 
@@ -119,7 +121,7 @@ void GuiderDialog::enableFields()
     m_port->setEnabled(kind == LinkOptions::Kind::Phd2);
     m_file->setEnabled(kind == LinkOptions::Kind::Replay);
     m_browse->setEnabled(kind == LinkOptions::Kind::Replay);
-    m_axes->setEnabled(kind == LinkOptions::Kind::Replay);
+    m_axes->setEnabled(linkChoice(kind).raDec);
 }
 
 LinkOptions GuiderDialog::chosen() const
@@ -131,7 +133,9 @@ LinkOptions GuiderDialog::chosen() const
     link.host = m_host->text().trimmed().toStdString();
     link.port = std::uint16_t(m_port->value());
     link.replayFile = m_file->text().toStdString();
-    link.axes = m_raDec->isChecked() ? GuideLogAxes::RaDec : GuideLogAxes::Camera;
+    // A guider with only the camera's axes keeps X and Y; the buttons keep the person's
+    // choice for the guider chosen next.
+    link.axes = m_raDec->isChecked() && linkChoice(link.kind).raDec ? GuideAxes::RaDec : GuideAxes::Camera;
     return link;
 }
 

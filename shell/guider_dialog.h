@@ -18,7 +18,8 @@ namespace velmora {
 struct ProgramWindows;
 
 /// The Guider dialog: which guider the next start connects to (the links this build can make,
-/// PHD2's host and port, the file to replay and a guide log's columns). OK keeps the choice
+/// PHD2's host and port, the file to replay) and the axes its errors are read along and
+/// named by (camera X and Y, or RA and Dec where the guider gives them). OK keeps the choice
 /// with Velmora's own preferences; the settings file is not touched.
 class GuiderDialog : public QDialog {
     Q_OBJECT

@@ -25,6 +25,7 @@ struct GuiderSetup {
     LinkOptions run;                 ///< the link this run reads
     std::string runName;             ///< its name in messages ("PHD2 at 127.0.0.1:4400")
     bool runFromCommandLine = false; ///< --link chose it, over the remembered choice
+    std::string axesNote;            ///< why RA and Dec were chosen but X and Y are named (runAxes)
     QSettings *preferences = nullptr; ///< none: the preferences file cannot be used
 };
 

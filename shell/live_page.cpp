@@ -23,7 +23,8 @@ std::string newRunId()
 
 } // namespace
 
-PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms)
+PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms,
+                    const AxisNames &names)
 {
     RecordingSurface surface;
     surface.setScale(setUpScale(settings));
@@ -43,7 +44,7 @@ PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, st
     }
     page.tickColour = MinuteTickColour;
     page.tickHalfHeight = scale.top / 16;
-    const std::string base = baseCaption(graph, arcseconds);
+    const std::string base = baseCaption(graph, arcseconds, names);
     page.caption = rms ? rmsCaption(base, *rms) : base;
     return page;
 }
@@ -71,9 +72,11 @@ LiveSource LivePage::source(ProgramWindows &windows)
     };
     s.graph = [&program](Graph graph, std::optional<double> rms) {
         const bool arcseconds = program.engine.settings().pixel_scale.number() != 0;
-        return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms);
+        return pageGraph(graph == Graph::X ? program.graphs.x : program.graphs.y, graph, arcseconds, rms,
+                         program.engine.axisNames());
     };
     s.guiderState = [&program] { return program.engine.guiderStateLine(); };
+    s.axes = [&program] { return program.engine.axisNames().axes; };
     s.alarm = [&program, &windows] {
         const MainWindow *form = windows.mainWindow.peek();
         return form && form->statusShowsAlarm() ? program.engine.watchText() : std::string();

@@ -17,7 +17,8 @@ class VelmoraApp;
 
 /// The figure a graph window's set-up draws for these settings (scale, grid, labels, caption
 /// with the rms when one was shown), for the page to draw the same.
-PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms);
+PageGraph pageGraph(const GraphScale &settings, Graph graph, bool arcseconds, std::optional<double> rms,
+                    const AxisNames &names = axisNames(GuideAxes::Camera));
 
 /// The live page of one run: its data gathered beside the windows, its routes and its
 /// server. The page learns the program's state only through the view of the tick and the

@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
     run.link.arcsecPerPixel = [&engine] { return engine ? engine->settings().arcsecperpixel.number() : 1.0; };
     velmora::VelmoraApp velmora(services, velmora::makeLink(run.link), {run.noDataAlarm, notifier.get()});
     engine = &velmora.engine();
+    velmora.nameAxes(run.link);
     velmora::GuiderSetup &guider = velmora.windows().guider;
     guider.run = run.link;
     guider.runFromCommandLine = run.linkGiven;

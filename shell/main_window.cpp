@@ -97,27 +97,28 @@ void MainWindow::buildControls()
     const struct {
         Box box;
         const char *name; // the box's name in the window's own description
-        const char *caption;
+        const char *caption; // a box that names an axis takes its label from the axes' names
         QRect label, field;
     } readouts[] = {
-        {Box::XError, "Text2", "X Guider Error", twipsRect(120, 360, 1572, 252), twipsRect(1450, 240, 1500, 396)},
-        {Box::YError, "Text3", "Y Guider Error", twipsRect(120, 900, 1452, 252), twipsRect(1450, 840, 1500, 396)},
+        {Box::XError, "Text2", nullptr, twipsRect(120, 360, 1572, 252), twipsRect(1450, 240, 1500, 396)},
+        {Box::YError, "Text3", nullptr, twipsRect(120, 900, 1452, 252), twipsRect(1450, 840, 1500, 396)},
         {Box::Temperature, "Text4", "Temp (C)", twipsRect(120, 1500, 1452, 300), twipsRect(1450, 1440, 1500, 396)},
-        {Box::XPeakPlus, "Text8", "+X Peak", twipsRect(3150, 240, 1050, 300), twipsRect(4300, 120, 900, 396)},
-        {Box::XPeakMinus, "Text9", "-X Peak", twipsRect(3150, 600, 1050, 300), twipsRect(4300, 480, 900, 396)},
-        {Box::XStepPlus, "Text10", "+X Step", twipsRect(3150, 960, 1050, 300), twipsRect(4300, 840, 900, 396)},
-        {Box::XStepMinus, "Text11", "-X Step", twipsRect(3150, 1320, 1050, 300), twipsRect(4300, 1200, 900, 396)},
-        {Box::YPeakPlus, "Text12", "+YPeak", twipsRect(3150, 1800, 1035, 300), twipsRect(4300, 1680, 900, 396)},
-        {Box::YPeakMinus, "Text13", "-Y Peak", twipsRect(3150, 2160, 1035, 300), twipsRect(4300, 2040, 900, 396)},
-        {Box::YStepPlus, "Text14", "+Y Step", twipsRect(3150, 2520, 1035, 300), twipsRect(4300, 2400, 900, 396)},
-        {Box::YStepMinus, "Text15", "-Y Step", twipsRect(3150, 2880, 1035, 300), twipsRect(4300, 2760, 900, 396)},
-        {Box::XPeakToPeak, "Text16", "X Pk-Pk", twipsRect(5350, 240, 1755, 255), twipsRect(6400, 120, 900, 396)},
-        {Box::XRms, "avgx", "X rms", twipsRect(5350, 720, 1635, 375), twipsRect(6400, 600, 900, 396)},
-        {Box::YPeakToPeak, "Text17", "Y Pk-Pk", twipsRect(5350, 1800, 1755, 255), twipsRect(6400, 1680, 900, 396)},
-        {Box::YRms, "avgy", "Y rms", twipsRect(5350, 2280, 1755, 375), twipsRect(6400, 2160, 900, 396)},
+        {Box::XPeakPlus, "Text8", nullptr, twipsRect(3150, 240, 1050, 300), twipsRect(4300, 120, 900, 396)},
+        {Box::XPeakMinus, "Text9", nullptr, twipsRect(3150, 600, 1050, 300), twipsRect(4300, 480, 900, 396)},
+        {Box::XStepPlus, "Text10", nullptr, twipsRect(3150, 960, 1050, 300), twipsRect(4300, 840, 900, 396)},
+        {Box::XStepMinus, "Text11", nullptr, twipsRect(3150, 1320, 1050, 300), twipsRect(4300, 1200, 900, 396)},
+        {Box::YPeakPlus, "Text12", nullptr, twipsRect(3150, 1800, 1035, 300), twipsRect(4300, 1680, 900, 396)},
+        {Box::YPeakMinus, "Text13", nullptr, twipsRect(3150, 2160, 1035, 300), twipsRect(4300, 2040, 900, 396)},
+        {Box::YStepPlus, "Text14", nullptr, twipsRect(3150, 2520, 1035, 300), twipsRect(4300, 2400, 900, 396)},
+        {Box::YStepMinus, "Text15", nullptr, twipsRect(3150, 2880, 1035, 300), twipsRect(4300, 2760, 900, 396)},
+        {Box::XPeakToPeak, "Text16", nullptr, twipsRect(5350, 240, 1755, 255), twipsRect(6400, 120, 900, 396)},
+        {Box::XRms, "avgx", nullptr, twipsRect(5350, 720, 1635, 375), twipsRect(6400, 600, 900, 396)},
+        {Box::YPeakToPeak, "Text17", nullptr, twipsRect(5350, 1800, 1755, 255), twipsRect(6400, 1680, 900, 396)},
+        {Box::YRms, "avgy", nullptr, twipsRect(5350, 2280, 1755, 375), twipsRect(6400, 2160, 900, 396)},
     };
+    const AxisNames &names = m_program.engine.axisNames();
     for (const auto &r : readouts)
-        addReadout(r.box, r.name, r.caption, r.label, r.field, 12);
+        addReadout(r.box, r.name, names.label(r.box) ? names.label(r.box) : r.caption, r.label, r.field, 12);
     // Both axes' rms together, below the column of rms, in room the window leaves free.
     m_totalRms = makeReadout("avgtotal", "Total rms", twipsRect(5350, 2760, 1035, 375), twipsRect(6400, 2640, 900, 396), 12,
                              false);
@@ -211,11 +212,18 @@ void MainWindow::endRecording()
     setRecordingButtons(false);
     m_pollTimer.stop();
     if (!m_savedTonight.isEmpty()) {
-        m_recordingNote = QString("Saved automatically in %1: %2")
-                              .arg(m_program.recordingFiles->folder(), m_savedTonight.join(", "));
+        m_recordingNote = QString("Saved automatically in %1 (%2): %3")
+                              .arg(m_program.recordingFiles->folder(), savedUnits(), m_savedTonight.join(", "));
         refreshLinkStatus();
     }
-    showSavePrompt(m_windows); // while the samples are still counted
+    // While the samples are still counted. The file holds bare numbers: the status line says
+    // what they are.
+    const QString savedTo = showSavePrompt(m_windows);
+    if (!savedTo.isEmpty()) {
+        const QString saved = QString("Saved to %1 (%2)").arg(savedTo, savedUnits());
+        m_recordingNote = m_recordingNote.isEmpty() ? saved : m_recordingNote + "  ·  " + saved;
+        refreshLinkStatus();
+    }
     // The X graph's redraw at its remembered size still shows this recording's samples.
     reapplyRememberedXSize(m_windows.graphs);
     m_program.engine.endRecording();
@@ -250,7 +258,8 @@ void MainWindow::rollOver()
     if (saved.problem.isEmpty()) {
         engine.samplesSaved();
         m_savedTonight << QFileInfo(saved.path).fileName();
-        m_recordingNote = QString("%1 samples saved to %2; a new recording goes on.").arg(samples).arg(saved.path);
+        m_recordingNote =
+            QString("%1 samples saved to %2 (%3); a new recording goes on.").arg(samples).arg(saved.path, savedUnits());
     } else {
         m_recordingNote = QString("The full recording could not be saved to %1 (%2); its samples stay in %3 and are "
                                   "offered at the next start. A new recording goes on.")
@@ -319,9 +328,17 @@ QString MainWindow::linkStatusText() const
     return parts.join("; ");
 }
 
+QString MainWindow::savedUnits() const
+{
+    const TrackingEngine &engine = m_program.engine;
+    return QString::fromStdString(engine.axisNames().unitNote(engine.settings().pixel_scale.number() != 0));
+}
+
 QString MainWindow::statusLineText() const
 {
     QStringList parts{linkStatusText()};
+    if (!m_windows.guider.axesNote.empty())
+        parts << QString::fromStdString(m_windows.guider.axesNote);
     if (!m_program.recordingFiles->problem().isEmpty())
         parts << m_program.recordingFiles->problem();
     if (!m_recordingNote.isEmpty())

@@ -87,6 +87,8 @@ private:
     void resizeToHeight(int wanted, int tries);
     void rollOver();
     void markReadoutsStale(bool stale);
+    /// What a saved file's numbers are: "X and Y in pixels", "RA and Dec in arcseconds".
+    QString savedUnits() const;
 
     ProgramWindows &m_windows;
     Program &m_program;

@@ -47,7 +47,7 @@ RecoveryPrompt::RecoveryPrompt(Program &program, LeftJournal left, QWidget *pare
 
 void RecoveryPrompt::saveRecording()
 {
-    if (!saveTrackingData(this, m_program, m_left.content.text))
+    if (saveTrackingData(this, m_program, m_left.content.text).isEmpty())
         return; // dismissed or failed: the question stays
     RecordingFiles::removeLeftJournal(m_left);
     accept();

@@ -35,13 +35,13 @@ SavePrompt::SavePrompt(ProgramWindows &windows, QWidget *parent)
     connect(m_no, &QPushButton::clicked, this, &SavePrompt::discardSamples);
 }
 
-bool saveTrackingData(QWidget *parent, Program &program, const std::string &text)
+QString saveTrackingData(QWidget *parent, Program &program, const std::string &text)
 {
     const Services &services = program.services;
     const QString chosen = services.saveDialog.choose(
         parent, {"Save Tracking Data", "tempfile.txt", "*.txt", services.folders.saving});
     if (chosen.isEmpty())
-        return false; // nothing to save yet: the prompt stays
+        return {}; // nothing to save yet: the prompt stays
 
     const QString path = QString::fromStdString(withTxtExtension(chosen.toStdString()));
     const QString problem = writeFileAtomically(path, QByteArray::fromStdString(text));
@@ -51,17 +51,19 @@ bool saveTrackingData(QWidget *parent, Program &program, const std::string &text
                                                  "file name or folder.")
                                              .arg(path, problem),
                                  "Save Tracking Data");
-        return false;
+        return {};
     }
-    return true;
+    return path;
 }
 
 void SavePrompt::saveSamples()
 {
     TrackingEngine &engine = m_program.engine;
-    if (!saveTrackingData(this, m_program, trackingDataText(engine.sampleTable(), engine.sampleCount())))
+    const QString path = saveTrackingData(this, m_program, trackingDataText(engine.sampleTable(), engine.sampleCount()));
+    if (path.isEmpty())
         return;
     engine.samplesSaved();
+    emit saved(path);
     m_windows.savePrompt.close();
 }
 
@@ -79,12 +81,19 @@ void SavePrompt::discardSamples()
     m_program.engine.discardRecording();
 }
 
-void showSavePrompt(ProgramWindows &windows)
+QString showSavePrompt(ProgramWindows &windows)
 {
-    windows.savePrompt.setFactory([&windows] { return new SavePrompt(windows); });
+    QString savedTo;
+    windows.savePrompt.setFactory([&windows, &savedTo] {
+        auto *prompt = new SavePrompt(windows);
+        QObject::connect(prompt, &SavePrompt::saved, [&savedTo](const QString &path) { savedTo = path; });
+        return prompt;
+    });
     windows.savePrompt.close(); // created afresh each time
     windows.savePrompt.showModal();
     windows.savePrompt.close();
+    windows.savePrompt.setFactory([&windows] { return new SavePrompt(windows); }); // savedTo ends here
+    return savedTo;
 }
 
 } // namespace velmora

@@ -22,6 +22,10 @@ public:
     QPushButton *yesButton() const { return m_yes; }
     QPushButton *noButton() const { return m_no; }
 
+signals:
+    /// The samples were written to `path`.
+    void saved(const QString &path);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -33,11 +37,12 @@ private:
 };
 
 /// Asks for a file name in the save dialog and writes `text` there as the tracking data file.
-/// True once it is written; false when the dialog was dismissed or the write failed (a
-/// message then says which file and why).
-bool saveTrackingData(QWidget *parent, Program &program, const std::string &text);
+/// The file's path once it is written; empty when the dialog was dismissed or the write
+/// failed (a message then says which file and why).
+QString saveTrackingData(QWidget *parent, Program &program, const std::string &text);
 
-/// Creates the save prompt afresh and shows it modally; returns when it has closed.
-void showSavePrompt(ProgramWindows &windows);
+/// Creates the save prompt afresh and shows it modally; returns when it has closed, with the
+/// file the samples were saved to (empty when they were not).
+QString showSavePrompt(ProgramWindows &windows);
 
 } // namespace velmora

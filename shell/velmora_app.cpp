@@ -29,6 +29,13 @@ VelmoraApp::~VelmoraApp()
 
 MainWindow *VelmoraApp::mainWindow() { return m_windows.mainWindow.peek(); }
 
+void VelmoraApp::nameAxes(const LinkOptions &link)
+{
+    const RunAxes axes = runAxes(link);
+    m_engine.setAxes(axes.axes);
+    m_windows.guider.axesNote = axes.note;
+}
+
 bool VelmoraApp::start()
 {
     // The prompt is what the user waits for at start-up: the main window is built after it.

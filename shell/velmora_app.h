@@ -26,6 +26,11 @@ public:
                int tableRows = SampleTable::Rows);
     ~VelmoraApp();
 
+    /// Every text that names an axis follows the axes `link` gives (runAxes: RA and Dec where
+    /// chosen and given, else the camera's X and Y, with the status line saying why). Before
+    /// start(): the windows take their words when they are made.
+    void nameAxes(const LinkOptions &link);
+
     /// Creates the main window and runs its start-up sequence. False when the user gave up
     /// at the start-up prompt; otherwise the main window is on screen.
     bool start();

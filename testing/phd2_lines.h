@@ -7,16 +7,17 @@
 /// Lines as PHD2's event server writes them, for the tests.
 namespace velmora::test::phd2 {
 
-inline std::string guideStep(int frame, double dx, double dy)
+/// A guide step with its offsets along the camera's axes (dx, dy) and the mount's (RA, Dec).
+inline std::string guideStep(int frame, double dx, double dy, double ra = 0.216, double dec = 0.039)
 {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"Event\":\"GuideStep\",\"Timestamp\":1797304022.212,\"Host\":\"vm\",\"Inst\":1,"
                   "\"Frame\":%d,\"Time\":%.3f,\"Mount\":\"On Camera\",\"dx\":%.3f,\"dy\":%.3f,"
-                  "\"RADistanceRaw\":0.216,\"DECDistanceRaw\":0.039,\"RADistanceGuide\":0.136,"
+                  "\"RADistanceRaw\":%.3f,\"DECDistanceRaw\":%.3f,\"RADistanceGuide\":0.136,"
                   "\"DECDistanceGuide\":0.000,\"StarMass\":578978,\"SNR\":81.35,\"HFD\":2.24,"
                   "\"AvgDist\":0.37,\"ErrorCode\":1}\r\n",
-                  frame, frame * 1.08, dx, dy);
+                  frame, frame * 1.08, dx, dy, ra, dec);
     return buf;
 }
 

@@ -301,9 +301,9 @@ void TrackingEngine::statusAndRmsAlert()
     const bool yOver = m_stats.y_rms > m_settings.y_abort.number();
     if (alertGateOpen() && (xOver || yOver)) {
         if (xOver)
-            m_view.setText(Box::RmsAlert, "rms X Error");
+            m_view.setText(Box::RmsAlert, m_axisNames->x.rmsAlert);
         if (yOver)
-            m_view.setText(Box::RmsAlert, "rms Y Error");
+            m_view.setText(Box::RmsAlert, m_axisNames->y.rmsAlert);
         m_sound.play(m_rmsSound);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axis_names.h"
 #include "link.h"
 #include "no_data_alarm.h"
 #include "recording_journal.h"
@@ -28,6 +29,11 @@ public:
 
     /// Where every sample is written as it is taken; none until this is called.
     void setJournal(RecordingJournal &journal) { m_journal = &journal; }
+
+    /// The axes the guider's errors lie along, which every text naming an axis follows
+    /// (camera X and Y until set); set before the windows are made.
+    void setAxes(GuideAxes axes) { m_axisNames = &velmora::axisNames(axes); }
+    const AxisNames &axisNames() const { return *m_axisNames; }
 
     /// The live settings every tick reads.
     const LiveSettings &settings() const { return m_settings; }
@@ -136,6 +142,7 @@ private:
     std::string m_linkProblem; ///< last problem told to the view
     std::string m_tickProblem; ///< problem met during the current tick
     bool m_personSetPixelScale = false;
+    const AxisNames *m_axisNames = &velmora::axisNames(GuideAxes::Camera);
 };
 
 } // namespace velmora

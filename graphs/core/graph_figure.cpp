@@ -130,9 +130,9 @@ void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph gra
     }
 }
 
-std::string baseCaption(Graph graph, bool arcseconds)
+std::string baseCaption(Graph graph, bool arcseconds, const AxisNames &names)
 {
-    return std::string(graph == Graph::X ? "X" : "Y") + (arcseconds ? " Error in Arcseconds" : " Error in Pixels");
+    return names.caption(graph, arcseconds);
 }
 
 std::string rmsCaption(const std::string &base, double rms)

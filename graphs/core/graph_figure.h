@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axis_names.h"
 #include "drawing_surface.h"
 #include "sample_table.h"
 #include "tracking_state.h"
@@ -35,8 +36,9 @@ int firstRedrawRow(double start);
 /// row in the colour of its sequence, and a minute tick where the row is marked.
 void drawStoredRows(DrawingSurface &surface, const SampleTable &table, Graph graph, double start, int sampleCount);
 
-/// The caption without the rms part: "X Error in Pixels", "Y Error in Arcseconds"...
-std::string baseCaption(Graph graph, bool arcseconds);
+/// The caption without the rms part: "X Error in Pixels", "Y Error in Arcseconds"; with RA
+/// and Dec axes "RA Error in Pixels", "Dec Error in Arcseconds"...
+std::string baseCaption(Graph graph, bool arcseconds, const AxisNames &names = axisNames(GuideAxes::Camera));
 
 /// The caption with the rms error: base, three blanks, "(rms error = .25)".
 std::string rmsCaption(const std::string &base, double rms);

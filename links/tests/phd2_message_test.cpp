@@ -21,6 +21,39 @@ TEST(Phd2Message, GuideStepCarriesItsOffsets)
     EXPECT_DOUBLE_EQ(m.dy, -0.013);
 }
 
+TEST(Phd2Message, AlongRaAndDecAGuideStepCarriesItsRawDistances)
+{
+    const Phd2Message real = classifyPhd2Line(RealGuideStep, GuideAxes::RaDec);
+    EXPECT_EQ(real.kind, Kind::GuideStep);
+    EXPECT_DOUBLE_EQ(real.dx, 0.216);
+    EXPECT_DOUBLE_EQ(real.dy, 0.039);
+
+    const struct {
+        std::string line;
+        Kind kind;
+        double ra, dec;
+    } cases[] = {
+        // Some of PHD2's documentation spells the Dec distance DecDistanceRaw.
+        {R"({"Event":"GuideStep","dx":1,"dy":2,"RADistanceRaw":-0.5,"DecDistanceRaw":0.25})", Kind::GuideStep, -0.5, 0.25},
+        // dx and dy are not needed along RA and Dec, nor the other way round.
+        {R"({"Event":"GuideStep","RADistanceRaw":0.5,"DECDistanceRaw":0.75})", Kind::GuideStep, 0.5, 0.75},
+        {R"({"Event":"GuideStep","dx":1,"dy":2})", Kind::Malformed, 0, 0},
+        {R"({"Event":"GuideStep","dx":1,"dy":2,"RADistanceRaw":0.5})", Kind::Malformed, 0, 0},
+        {R"({"Event":"GuideStep","RADistanceRaw":"0.5","DECDistanceRaw":0.1})", Kind::Malformed, 0, 0},
+        {R"({"Event":"GuideStep","RADistanceRaw":0.5,"DECDistanceRaw":1e999})", Kind::Malformed, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const Phd2Message m = classifyPhd2Line(c.line, GuideAxes::RaDec);
+        EXPECT_EQ(m.kind, c.kind) << c.line;
+        if (c.kind == Kind::GuideStep) {
+            EXPECT_DOUBLE_EQ(m.dx, c.ra) << c.line;
+            EXPECT_DOUBLE_EQ(m.dy, c.dec) << c.line;
+        }
+    }
+    EXPECT_EQ(classifyPhd2Line(R"({"Event":"GuideStep","RADistanceRaw":0.5,"DECDistanceRaw":0.75})").kind,
+              Kind::Malformed); // the camera's axes need dx and dy
+}
+
 TEST(Phd2Message, Classification)
 {
     struct Case {

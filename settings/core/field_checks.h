@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axis_names.h"
 #include "config_record.h"
 #include "tracking_state.h"
 
@@ -33,6 +34,10 @@ struct FieldRule {
 
 /// The rules of the eleven boxes, indexed by ConfigBox (settings-file order).
 const std::array<FieldRule, 11> &fieldRules();
+
+/// The box's label as the run's axes name it: the rule's own caption, or for a threshold of
+/// one axis its words in `names` ("RA rms Alert Threshold" with RA and Dec).
+const char *fieldCaption(const FieldRule &rule, const AxisNames &names);
 
 /// A message box to show: its text and title.
 struct FieldMessage {

@@ -101,13 +101,14 @@ void SetupState::programDefaults(LiveSettings &live)
     program_data_clicked = 1;
 }
 
-std::vector<std::string> SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs)
+std::vector<std::string> SetupState::fillFromConfig(const ConfigRead &read, GraphState &graphs,
+                                                    const AxisNames &names)
 {
     std::vector<std::string> leftOut;
     for (const FieldRule &rule : fieldRules()) {
         const std::string &field = read.fields[rule.box];
         if (const std::string why = fieldFromFileProblem(rule, field); !why.empty())
-            leftOut.push_back(std::string(rule.caption) + ": " + why);
+            leftOut.push_back(std::string(fieldCaption(rule, names)) + ": " + why);
         else
             boxes[rule.box] = read.boxes[rule.box];
     }
@@ -127,13 +128,13 @@ std::vector<std::string> SetupState::fillFromConfig(const ConfigRead &read, Grap
 
     double *const settings[6] = {&graphs.x.width, &graphs.x.height, &graphs.x.start,
                                  &graphs.y.width, &graphs.y.height, &graphs.y.start};
-    const char *const names[6] = {"X graph's Graph Width", "X graph's Graph Height", "X graph's Starting Point",
-                                  "Y graph's Graph Width", "Y graph's Graph Height", "Y graph's Starting Point"};
+    const char *const settingNames[6] = {names.x.graphWidth, names.x.graphHeight, names.x.graphStart,
+                                         names.y.graphWidth, names.y.graphHeight, names.y.graphStart};
     for (size_t k = 0; k < 6; ++k) {
         if (isNumeric(read.fields[13 + k]) && read.graph[k])
             *settings[k] = *read.graph[k];
         else
-            leftOut.push_back(std::string(names[k]) + ": not a number");
+            leftOut.push_back(std::string(settingNames[k]) + ": not a number");
     }
     return leftOut;
 }

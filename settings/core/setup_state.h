@@ -55,8 +55,10 @@ public:
     /// Load Last Saved, once the file is read: fills the dialog from it and sets the graph
     /// settings at once. A field that is not a number, or that its box's check would refuse,
     /// is left out: its box, switch or graph setting keeps its value. Gives one line per field
-    /// left out, in file order: "Sequence Delay: 0 is outside 1 to 1000".
-    std::vector<std::string> fillFromConfig(const ConfigRead &read, GraphState &graphs);
+    /// left out, in file order: "Sequence Delay: 0 is outside 1 to 1000", a field of one axis
+    /// named as `names` name it.
+    std::vector<std::string> fillFromConfig(const ConfigRead &read, GraphState &graphs,
+                                            const AxisNames &names = axisNames(GuideAxes::Camera));
 
 private:
     // Backups taken at load, used only by Cancel. The texts are indexed by ConfigBox; the

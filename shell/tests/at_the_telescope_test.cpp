@@ -1,6 +1,7 @@
 // What a person at the telescope sees: the total rms, the windows where they were left, the
-// no-measurement alarm from across the room, and PHD2's own pixel scale.
+// no-measurement alarm from across the room, PHD2's own pixel scale, and RA and Dec.
 #include "app_over_fakes.h"
+#include "file_contents.h"
 #include "graph_window.h"
 #include "link_factory.h"
 #include "live_page.h"
@@ -8,6 +9,7 @@
 #include "phd2_lines.h"
 #include "phd2_link.h"
 #include "save_prompt.h"
+#include "scale_dialog.h"
 #include "scripted_phd2.h"
 #include "setup_dialog.h"
 #include "twips.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -64,6 +67,15 @@ struct PlacedRun : AppOverFakes {
         form().endRecording();
     }
 };
+
+/// The label a readout is announced by in the main window.
+QString labelOf(const MainWindow &form, Box box)
+{
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        if (label->buddy() == form.box(box))
+            return label->text();
+    return {};
+}
 
 } // namespace
 
@@ -122,6 +134,177 @@ private slots:
 
         whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->noButton()->click(); });
         form.endRecording();
+    }
+
+    void phd2sRaAndDecInArcsecondsAreNamedRaAndDecEverywhere()
+    {
+        namespace phd2 = velmora::test::phd2;
+        ScriptedPhd2 server(phd2::catchUpWhileGuiding());
+        QVERIFY(server.listen());
+        FakeServices fakes;
+        LinkOptions link;
+        link.kind = LinkOptions::Kind::Phd2;
+        link.port = server.port;
+        link.axes = GuideAxes::RaDec; // --axes radec, or RA and Dec in the Guider dialog
+        VelmoraApp app(fakes.services, makeLink(link));
+        app.nameAxes(link);
+        LivePage page(app, ServeOptions{}); // not listening: its data is enough here
+        whenModal<StartupPrompt>([](StartupPrompt *prompt) { prompt->continueButton()->click(); });
+        QVERIFY(app.start());
+
+        // PHD2's scale shows in Setup, where the person turns pixel scaling on.
+        QTRY_COMPARE(server.received.size(), qsizetype(1));
+        const QJsonObject request = QJsonDocument::fromJson(server.received[0]).object();
+        QCOMPARE(request.value("method").toString(), QStringLiteral("get_pixel_scale"));
+        const double scale = 1.53;
+        server.send(phd2::pixelScaleReply(request.value("id").toInteger(), scale));
+        QTRY_COMPARE(app.program().engine.settings().arcsecperpixel.number(), scale);
+        QString shown;
+        whenModal<SetupDialog>([&shown](SetupDialog *setup) {
+            shown = setup->findChild<QLineEdit *>("arcsec_pix")->text();
+            setup->findChild<QCheckBox *>("arcsec_enable")->click();
+            setup->findChild<QPushButton *>("Command1")->click();
+        });
+        MainWindow &form = *app.mainWindow();
+        form.openSetup();
+        QCOMPARE(shown, QStringLiteral("1.53"));
+
+        // The recording holds PHD2's RA and Dec distances times its scale, not dx and dy.
+        form.startButton()->click();
+        const struct {
+            double dx, dy, ra, dec;
+        } steps[] = {{0.9, -0.8, 0.2, -0.4}, {-0.7, 0.6, 0.1, 0.3}};
+        for (int k = 0; k < 2; ++k)
+            server.send(phd2::guideStep(k + 1, steps[k].dx, steps[k].dy, steps[k].ra, steps[k].dec));
+        QTRY_COMPARE(app.program().engine.sampleCount(), 2);
+        const SampleTable &table = app.program().engine.sampleTable();
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(table.at(k + 1, SampleTable::XError), roundToThousandths(float(steps[k].ra * scale)));
+            QCOMPARE(table.at(k + 1, SampleTable::YError), roundToThousandths(float(steps[k].dec * scale)));
+        }
+        QCOMPARE(form.box(Box::XError)->text(), QStringLiteral(".153"));
+        QCOMPARE(form.box(Box::YError)->text(), QStringLiteral(".459"));
+
+        // Named RA and Dec in the readouts, the graphs and the live page.
+        QCOMPARE(labelOf(form, Box::XError), QStringLiteral("RA Guider Error"));
+        QCOMPARE(labelOf(form, Box::YRms), QStringLiteral("Dec rms"));
+        QCOMPARE(form.box(Box::XError)->accessibleName(), QStringLiteral("RA Guider Error"));
+        GraphWindow *ra = app.windows().graphs.graph(Graph::X).peek();
+        GraphWindow *dec = app.windows().graphs.graph(Graph::Y).peek();
+        QVERIFY2(ra->windowTitle().startsWith("RA Error in Arcseconds   (rms error = "), qPrintable(ra->windowTitle()));
+        QVERIFY2(dec->windowTitle().startsWith("Dec Error in Arcseconds   (rms error = "), qPrintable(dec->windowTitle()));
+        const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(page.feed().answer("", 0))).object();
+        QCOMPARE(data["axes"]["x"].toString(), QStringLiteral("RA"));
+        QCOMPARE(data["axes"]["y_error"].toString(), QStringLiteral("Dec Guider Error"));
+        QCOMPARE(data["graphs"]["x"]["caption"].toString(), ra->windowTitle());
+        QCOMPARE(data["graphs"]["y"]["caption"].toString(), dec->windowTitle());
+        QCOMPARE(data["readouts"]["x_error"].toString(), QStringLiteral(".153"));
+
+        // Saved as ever, bare numbers; the status line says what they are.
+        const QString file = fakes.folder.filePath("radec.txt");
+        fakes.saveDialog.answers.push_back(file);
+        whenModal<SavePrompt>([](SavePrompt *prompt) { prompt->yesButton()->click(); });
+        form.endRecording();
+        QCOMPARE(fileContents(file), QByteArray(" .306 -.612  1 \r\n .153  .459  1 \r\n"));
+        QVERIFY2(form.statusLineText().contains(QStringLiteral("Saved to %1 (RA and Dec in arcseconds)").arg(file)),
+                 qPrintable(form.statusLineText()));
+    }
+
+    /// Every text that names an axis, as the axes of the run name it: the camera's words are
+    /// the windows' own, exactly as ever.
+    void everyTextThatNamesAnAxis_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("axes");
+        QTest::addColumn<QStringList>("labels"); // the readouts' in Box order, the temperature left out
+        QTest::addColumn<QStringList>("titles"); // graphs, scale dialogs, rms alert, the page's axes
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("setupLabels"); // rms, plus and minus deviation, X then Y
+        const QStringList cameraSetup{"X rms Alert Threshold",       "X Plus Deviation Threshold",
+                                      "X Negative Deviation  Threshold", "Y rms Alert Threshold",
+                                      "Y Plus Deviation Threshold",  "Y Neg. Deviation  Threshold"};
+        const QStringList cameraLabels{"X Guider Error", "Y Guider Error", "+X Peak", "-X Peak", "+X Step",
+                                       "-X Step", "X Pk-Pk", "X rms", "+YPeak", "-Y Peak", "+Y Step",
+                                       "-Y Step", "Y Pk-Pk", "Y rms"};
+        const QStringList cameraTitles{"X Error in Pixels", "Y Error in Pixels", "X Graph Change",
+                                       "Y Graph Change", "rms X Error", "X", "Y", "X Guider Error"};
+        using Kind = LinkOptions::Kind;
+        QTest::newRow("xy") << int(Kind::Phd2) << int(GuideAxes::Camera) << cameraLabels << cameraTitles << QString()
+                            << cameraSetup;
+        QTest::newRow("radec") << int(Kind::Phd2) << int(GuideAxes::RaDec)
+                               << QStringList{"RA Guider Error", "Dec Guider Error", "+RA Peak", "-RA Peak",
+                                              "+RA Step", "-RA Step", "RA Pk-Pk", "RA rms", "+Dec Peak",
+                                              "-Dec Peak", "+Dec Step", "-Dec Step", "Dec Pk-Pk", "Dec rms"}
+                               << QStringList{"RA Error in Pixels", "Dec Error in Pixels", "RA Graph Change",
+                                              "Dec Graph Change", "rms RA Error", "RA", "Dec", "RA Guider Error"}
+                               << QString()
+                               << QStringList{"RA rms Alert Threshold", "RA Plus Deviation Threshold",
+                                              "RA Negative Deviation Threshold", "Dec rms Alert Threshold",
+                                              "Dec Plus Deviation Threshold", "Dec Neg. Deviation Threshold"};
+        // RA and Dec remembered, but the simulator knows only the camera's axes: X and Y, and why.
+        QTest::newRow("radec, simulator") << int(Kind::Simulator) << int(GuideAxes::RaDec) << cameraLabels
+                                          << cameraTitles
+                                          << "The simulated guider gives camera X and Y only: its errors are named X "
+                                             "and Y, not RA and Dec"
+                                          << cameraSetup;
+    }
+
+    void everyTextThatNamesAnAxis()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, axes);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, note);
+        QFETCH(QStringList, setupLabels);
+        PlacedRun run(preferencesFile("axes.conf"));
+        LinkOptions link;
+        link.kind = LinkOptions::Kind(kind);
+        link.axes = GuideAxes(axes);
+        run.app->nameAxes(link);
+        LivePage page(*run.app, ServeOptions{});
+        QVERIFY(run.start());
+        MainWindow &form = run.form();
+
+        QStringList shown;
+        for (std::size_t k = 0; k < BoxCount; ++k)
+            if (Box(k) != Box::Temperature && Box(k) != Box::RmsAlert && Box(k) != Box::StepAlert)
+                shown << labelOf(form, Box(k));
+        QCOMPARE(shown, labels);
+        QStringList spoken;
+        for (std::size_t k = 0; k < BoxCount; ++k)
+            if (Box(k) != Box::Temperature && Box(k) != Box::RmsAlert && Box(k) != Box::StepAlert)
+                spoken << form.box(Box(k))->accessibleName();
+        QCOMPARE(spoken, labels);
+        QCOMPARE(labelOf(form, Box::Temperature), QStringLiteral("Temp (C)"));
+        // Setup's thresholds of one axis.
+        QStringList thresholds;
+        SetupDialog *setup = run.windows().setup.dialog.get();
+        for (const char *box : {"x_abort", "plus_dev", "minus_dev", "y_abort", "y_plus_dev", "y_minus_dev"})
+            for (const QLabel *label : setup->findChildren<QLabel *>())
+                if (label->buddy() == setup->findChild<QLineEdit *>(box))
+                    thresholds << label->text();
+        QCOMPARE(thresholds, setupLabels);
+        run.windows().setup.dialog.close();
+
+        run.app->engine().editSettings().abort_enable_mode = 1;
+        run.app->engine().editSettings().abort_delay = 0;
+        form.startRecording();
+        QCOMPARE(run.graph(Graph::X)->windowTitle(), titles[0]);
+        QCOMPARE(run.graph(Graph::Y)->windowTitle(), titles[1]);
+        QCOMPARE(run.windows().graphs.xScaleDialog.get()->windowTitle(), titles[2]);
+        QCOMPARE(run.windows().graphs.yScaleDialog.get()->windowTitle(), titles[3]);
+        run.measure(1.5, 0.1);
+        QCOMPARE(form.box(Box::RmsAlert)->text(), titles[4]);
+        const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(page.feed().answer("", 0))).object();
+        QCOMPARE(data["axes"]["x"].toString(), titles[5]);
+        QCOMPARE(data["axes"]["y"].toString(), titles[6]);
+        QCOMPARE(data["axes"]["x_error"].toString(), titles[7]);
+        QCOMPARE(data["graphs"]["x"]["caption"].toString(), titles[0] + "   (rms error = 1.5)");
+        QCOMPARE(form.statusLineText().contains(note), true);
+        QCOMPARE(form.statusLineText().contains("RA and Dec"), !note.isEmpty());
+        run.endRecording();
+        run.app.reset();
     }
 
     void totalRmsBelowTheRmsColumnAndOnTheLivePage()

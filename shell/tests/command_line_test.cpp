@@ -98,8 +98,8 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage)
         {{"--link", "sim", "--sim-dropout", "-5:10"}, "Bad drop-out '-5:10'"},
         {{"--link", "sim", "--sim-dropout", "5:10:15"}, "Bad drop-out '5:10:15'"},
         {{"--link", "phd2", "--sim-dropout", "5:10"}, "--sim-dropout applies to the simulator"},
-        {{"--axes", "radec"}, "--axes applies to a PHD2 guide log"},
-        {{"--link", "phd2", "--axes", "xy"}, "--axes applies to a PHD2 guide log"},
+        {{"--link", "sim", "--axes", "radec"}, "--axes radec needs a guider that gives RA and Dec (--link phd2"},
+        {{"--link", "sim", "--axes", "radec"}, "sim gives the camera's X and Y only"},
         {{"--link", "replay:a.txt", "--axes", "altaz"}, "Bad axes 'altaz'"},
         {{"--json"}, "--json goes with --report FILE"},
         {{"--out", "pics"}, "--out goes with --report FILE"},
@@ -142,12 +142,17 @@ TEST(CommandLine, TheAlarmsThresholdAndTheSimulatorsDropOut)
     EXPECT_EQ(parse({"--link", "replay:a.txt", "--guide-cycle", "5"}).noDataAlarm.guideCycleSeconds, 5);
 }
 
-TEST(CommandLine, AxesOfAGuideLog)
+TEST(CommandLine, Axes)
 {
     const struct {
         QStringList arguments;
         GuideLogAxes axes;
     } cases[] = {
+        {{"--link", "phd2", "--axes", "radec"}, GuideAxes::RaDec},
+        {{"--link", "phd2", "--axes", "xy"}, GuideAxes::Camera},
+        {{"--link", "sim", "--axes", "xy"}, GuideAxes::Camera},
+        // Without --link the remembered guider decides whether it can give them (runAxes).
+        {{"--axes", "radec"}, GuideAxes::RaDec},
         {{"--link", "replay:g.txt"}, GuideLogAxes::Camera},
         {{"--link", "replay:g.txt", "--axes", "xy"}, GuideLogAxes::Camera},
         {{"--link", "replay:g.txt", "--axes", "camera"}, GuideLogAxes::Camera}, // the older name of xy
@@ -187,11 +192,18 @@ TEST(CommandLine, RememberedGuiderOnlyWithoutLink)
     remembered.kind = LinkOptions::Kind::Phd2;
 
 
+    // --link overrides the guider, not the axes; a guider with the camera's axes only names X
+    // and Y and says why.
     CommandLine linkGiven = parse({"--link", "sim"});
     takeRememberedLink(linkGiven, remembered);
     EXPECT_EQ(linkGiven.link.kind, LinkOptions::Kind::Simulator);
-    EXPECT_EQ(linkGiven.link.axes, GuideLogAxes::Camera);
+    EXPECT_EQ(linkGiven.link.axes, GuideAxes::RaDec);
     EXPECT_EQ(linkGiven.noDataAlarm.guideCycleSeconds, 2);
+    const RunAxes shown = runAxes(linkGiven.link);
+    EXPECT_EQ(shown.axes, GuideAxes::Camera);
+    EXPECT_EQ(shown.note, "The simulated guider gives camera X and Y only: its errors are named X and Y, not RA and Dec");
+    EXPECT_EQ(runAxes(plain.link).axes, GuideAxes::RaDec); // PHD2 gives them
+    EXPECT_EQ(runAxes(plain.link).note, "");
 }
 
 TEST(CommandLine, ReportAndGuideLogOptions)

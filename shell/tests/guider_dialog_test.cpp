@@ -69,8 +69,14 @@ private slots:
             QVERIFY(!dialog->fileBox()->isEnabled());
             dialog->hostBox()->setText("  guider.local ");
             dialog->portBox()->setValue(4401);
-            QVERIFY(!dialog->raDecButton()->isEnabled()); // a guide log's columns: for a replay only
+            QVERIFY(dialog->raDecButton()->isEnabled()); // PHD2 sends RA and Dec with every step
             dialog->raDecButton()->setChecked(true);
+            // The simulator knows only the camera's axes: RA and Dec cannot be chosen for it.
+            dialog->guiderButton(LinkOptions::Kind::Simulator)->setChecked(true);
+            QVERIFY(!dialog->raDecButton()->isEnabled());
+            QCOMPARE(dialog->chosen().axes, GuideAxes::Camera);
+            dialog->guiderButton(LinkOptions::Kind::Phd2)->setChecked(true);
+            QCOMPARE(dialog->chosen().axes, GuideAxes::RaDec);
             dialog->okButton()->click();
         });
         run.menuCommand("Guider")->trigger();
@@ -91,6 +97,10 @@ private slots:
         CommandLine overridden = parseCommandLine({"velmora", "--link", "replay:a.txt"});
         takeRememberedLink(overridden, remembered.link);
         QCOMPARE(overridden.link.kind, LinkOptions::Kind::Replay);
+        QCOMPARE(overridden.link.axes, GuideAxes::RaDec); // the axes stay the person's choice
+        CommandLine xy = parseCommandLine({"velmora", "--axes", "xy"});
+        takeRememberedLink(xy, remembered.link);
+        QCOMPARE(xy.link.axes, GuideAxes::Camera);
         // The settings file is not the place for it.
         QVERIFY(!QFile::exists(run.folder.filePath("config.txt")));
 

@@ -241,6 +241,19 @@ TEST_F(Engine, RmsAlertThresholds)
     EXPECT_EQ(soundCount("ae35"), 1);
 }
 
+TEST_F(Engine, RmsAlertNamesTheAxesTheGuiderGives)
+{
+    engine.setAxes(GuideAxes::RaDec);
+    enableAlerts();
+    engine.editSettings().abort_delay = 0;
+    startRecording();
+    measure(0.6, 0.1);
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms RA Error");
+    measure(0.1, 1.5);
+    EXPECT_EQ(view.text[Box::RmsAlert], "rms Dec Error");
+    EXPECT_EQ(engine.axisNames().axes, GuideAxes::RaDec);
+}
+
 TEST_F(Engine, AlertsOffOrOddModeRaiseNothing)
 {
     for (double mode : {0.0, 2.0}) {

@@ -199,6 +199,17 @@ std::string LiveFeed::answer(std::string_view recordingId, long after)
         out += "\":";
         appendJsonString(out, value);
     }
+    // The page's labels that name an axis.
+    const AxisNames &names = axisNames(m_source.axes ? m_source.axes() : GuideAxes::Camera);
+    out += ",\"axes\":{";
+    for (const auto &[name, text] : {std::pair{"x", names.x.name}, std::pair{"y", names.y.name},
+                                     std::pair{"x_error", names.x.guiderError}, std::pair{"y_error", names.y.guiderError}}) {
+        out += out.back() == '{' ? "\"" : ",\"";
+        out += name;
+        out += "\":";
+        appendJsonString(out, text);
+    }
+    out += '}';
     out += ",\"graphs\":{\"x\":";
     appendGraph(out, Graph::X);
     out += ",\"y\":";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "axis_names.h"
 #include "sample_table.h"
 #include "tracking_view.h"
 
@@ -44,6 +45,7 @@ struct LiveSource {
     std::function<PageGraph(Graph, std::optional<double> rms)> graph;
     std::function<std::string()> guiderState;      ///< what the guider is doing, when known
     std::function<std::string()> alarm;            ///< the no-measurement alarm's text, when raised
+    std::function<GuideAxes()> axes;               ///< what the page's labels name (X and Y when absent)
 };
 
 /// The live page's data, gathered from the tick's effects as a second view beside the

@@ -100,6 +100,13 @@
     $('link').textContent = data.link || '';
     $('guider_state').hidden = !data.guider_state;
     $('guider_state').textContent = data.guider_state || '';
+    if (data.axes) {
+      // RA and Dec, or X and Y, as the program names the guider's axes.
+      $('x_axis').textContent = data.axes.x;
+      $('y_axis').textContent = data.axes.y;
+      $('x_error_label').textContent = data.axes.x_error;
+      $('y_error_label').textContent = data.axes.y_error;
+    }
     showAlerts(data);
   }
 

@@ -38,13 +38,14 @@ struct FeedRig {
     ViewFanOut views{windows};
     bool recording = false;
     std::string guiderState, alarm;
+    GuideAxes axes = GuideAxes::Camera;
     LiveFeed feed{LiveSource{[this] { return recording; }, [] { return std::string("Guider: scripted"); },
                              [](Graph g, std::optional<double> rms) {
                                  PageGraph page;
                                  page.caption = std::string(g == Graph::X ? "X" : "Y") + (rms ? " rms" : "");
                                  return page;
                              },
-                             [this] { return guiderState; }, [this] { return alarm; }},
+                             [this] { return guiderState; }, [this] { return alarm; }, [this] { return axes; }},
                   "run"};
     TrackingEngine engine{link, clock, sound, views, "ae35.wav", "sorry.wav"};
 
@@ -88,6 +89,27 @@ PageCopy follow(FeedRig &rig, PageCopy page)
         if (page.take(rig.answer(page.recordingId.toStdString(), page.samples.size())))
             break;
     return page;
+}
+
+TEST(LiveFeed, NamesTheAxesForThePagesLabels)
+{
+    FeedRig rig;
+    const struct {
+        GuideAxes axes;
+        const char *x, *y, *xError, *yError;
+    } cases[] = {
+        {GuideAxes::Camera, "X", "Y", "X Guider Error", "Y Guider Error"}, // the page's own words
+        {GuideAxes::RaDec, "RA", "Dec", "RA Guider Error", "Dec Guider Error"},
+    };
+    for (const auto &c : cases) {
+        rig.axes = c.axes;
+        const QJsonObject axes = rig.answer("", 0)["axes"].toObject();
+        EXPECT_EQ(axes.size(), 4);
+        EXPECT_EQ(axes["x"].toString(), c.x);
+        EXPECT_EQ(axes["y"].toString(), c.y);
+        EXPECT_EQ(axes["x_error"].toString(), c.xError);
+        EXPECT_EQ(axes["y_error"].toString(), c.yError);
+    }
 }
 
 TEST(LiveFeed, ShowsTheWindowsReadoutsAndTheTablesSamples)
