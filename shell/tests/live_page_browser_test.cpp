@@ -85,12 +85,22 @@ class LivePageBrowserTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void thePageShowsWhatTheMainWindowShows_data()
+    {
+        QTest::addColumn<int>("axes");
+        QTest::newRow("xy") << int(GuideAxes::Camera);
+        // The page's words follow the windows' (the simulator stands in for a guider with RA and Dec).
+        QTest::newRow("radec") << int(GuideAxes::RaDec);
+    }
+
     void thePageShowsWhatTheMainWindowShows()
     {
+        QFETCH(int, axes);
         FakeServices fakes;
         double guiderSeconds = 0;
         auto link = std::make_unique<SimulatedGuider>(SimulatorOptions{0.5, 7}, [&guiderSeconds] { return guiderSeconds; });
         VelmoraApp app(fakes.services, std::move(link));
+        app.engine().setAxes(GuideAxes(axes));
         ServeOptions serve;
         serve.enabled = true;
         serve.port = 0; // any free port
@@ -138,6 +148,13 @@ private slots:
         QCOMPARE(elementText(dom, "link"), form.linkStatusText());
         QCOMPARE(elementText(dom, "recording"), QString("Recording"));
         QCOMPARE(elementText(dom, "connection"), QString("Live"));
+        // The labels that name an axis, as the main window's.
+        const AxisNames &names = app.engine().axisNames();
+        QCOMPARE(elementText(dom, "x_error_label"), QString::fromLatin1(names.x.guiderError));
+        QCOMPARE(elementText(dom, "y_error_label"), QString::fromLatin1(names.y.guiderError));
+        QCOMPARE(form.box(Box::YError)->accessibleName(), QString::fromLatin1(names.y.guiderError));
+        QCOMPARE(elementText(dom, "x_axis"), QString::fromLatin1(names.x.name));
+        QCOMPARE(elementText(dom, "y_axis"), QString::fromLatin1(names.y.name));
         QCOMPARE(elementText(dom, "x_caption"), app.windows().graphs.xGraph.peek()->windowTitle());
         QCOMPARE(elementText(dom, "y_caption"), app.windows().graphs.yGraph.peek()->windowTitle());
         QCOMPARE(attribute(dom, "x_graph", "data-samples"), QString("160"));
