@@ -226,8 +226,13 @@ std::string Phd2Link::statusText() const
     const Phd2Counters &c = m_session.counters();
     if (c.dropped > 0)
         add(counted(c.dropped, "guide step", "guide steps") + " dropped (queue full)");
-    if (c.unreadable + c.oversized > 0)
-        add(counted(c.unreadable + c.oversized, "unreadable line", "unreadable lines") + " skipped");
+    // Along RA and Dec, steps without those distances are named: a PHD2 that sends none needs X and Y.
+    const bool raDec = m_options.session.axes == GuideAxes::RaDec;
+    const long withoutRaDec = raDec ? c.stepsWithoutOffsets : 0;
+    if (withoutRaDec > 0)
+        add(counted(withoutRaDec, "guide step", "guide steps") + " without RA and Dec distances skipped");
+    if (c.unreadable - withoutRaDec + c.oversized > 0)
+        add(counted(c.unreadable - withoutRaDec + c.oversized, "unreadable line", "unreadable lines") + " skipped");
     return text;
 }
 

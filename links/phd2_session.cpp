@@ -96,6 +96,8 @@ void Phd2Session::handleLine(std::string_view line, double now)
         return;
     }
     ++m_counters.unreadable;
+    if (message.event == "GuideStep")
+        ++m_counters.stepsWithoutOffsets;
     // A line cut off by PHD2's full send buffer runs into the next message, which may be whole.
     if (const std::string_view tail = trailingPhd2Message(line); !tail.empty()) {
         const Phd2Message recovered = classifyPhd2Line(tail, m_options.axes);

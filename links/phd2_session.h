@@ -16,6 +16,7 @@ struct Phd2Counters {
     long lines = 0;         ///< complete lines read
     long guideSteps = 0;    ///< GuideStep events received
     long unreadable = 0;    ///< lines skipped: not JSON, cut off, or a GuideStep without its offsets
+    long stepsWithoutOffsets = 0; ///< of those, GuideSteps without the chosen axes' two offsets
     long oversized = 0;     ///< lines skipped for their size
     long unknownEvents = 0; ///< events this program does not know, skipped
     long dropped = 0;       ///< guide steps dropped because the queue was full

@@ -130,6 +130,7 @@ private slots:
     void aBurstOfTenThousandStepsLosesNone();
     void aFullQueueIsReported();
     void badLinesAreSkippedWithoutAStall();
+    void alongRaAndDecTheStepsDistancesAreRecorded();
     void temperatureIsAskedOneRequestAtATime();
     void pixelScaleIsAskedOnEveryConnectionAndProfileChange();
     void phd2QuitsAndComesBackDuringARecording();
@@ -302,6 +303,24 @@ void Phd2LinkTest::badLinesAreSkippedWithoutAStall()
     QTRY_COMPARE(rig.link->counters().guideSteps, 3L);
     rig.tick();
     QCOMPARE(rig.samples(), Rig::storedAs({{0.2, 0.3}, {0.4, 0.5}, {0.6, 0.7}}));
+}
+
+void Phd2LinkTest::alongRaAndDecTheStepsDistancesAreRecorded()
+{
+    Phd2SessionOptions session;
+    session.axes = GuideAxes::RaDec;
+    Rig rig(session);
+    QVERIFY(rig.startRecording());
+    // RADistanceRaw and DECDistanceRaw, not dx and dy; a step without them is named.
+    rig.server.send(phd2::guideStep(1, 0.9, 0.8, 0.2, -0.3) + "{\"Event\":\"GuideStep\",\"dx\":1,\"dy\":2}\r\n"
+                    + "garbage\r\n" + phd2::guideStep(3, 0.7, 0.6, -0.4, 0.5));
+    QTRY_COMPARE(rig.link->counters().guideSteps, 2L);
+    rig.tick();
+    rig.tick();
+    QCOMPARE(rig.samples(), Rig::storedAs({{0.2, -0.3}, {-0.4, 0.5}}));
+    QCOMPARE(rig.link->counters().stepsWithoutOffsets, 1L);
+    QCOMPARE(rig.link->statusText(),
+             std::string("1 guide step without RA and Dec distances skipped; 1 unreadable line skipped"));
 }
 
 void Phd2LinkTest::temperatureIsAskedOneRequestAtATime()

@@ -186,6 +186,7 @@ TEST(Phd2Session, BadLinesAreSkippedAndCounted)
     EXPECT_EQ(f.pollAll(), (Offsets{{0.2, 0.3}, {0.4, 0.5}}));
     const Phd2Counters &c = f.session.counters();
     EXPECT_EQ(c.unreadable, 3); // garbage, the cut-off line, the step without offsets
+    EXPECT_EQ(c.stepsWithoutOffsets, 1);
     EXPECT_EQ(c.oversized, 1);
     EXPECT_EQ(c.unknownEvents, 1);
     EXPECT_EQ(c.guideSteps, 2);
