@@ -1,7 +1,7 @@
 // `velmora --report` on one generated guide log of many sessions, side by side in this process
-// with the floor (a plain line count) and a straightforward stream parse of the same columns
-// (getline, split at commas, strtod), each timed on one core (thread CPU time, best of three,
-// the file in the page cache). Prints MB/s and the ratios; the goal is the whole report (the
+// with the floor (a plain line count), a straightforward stream parse of the same columns
+// (getline, split at commas, strtod) and the guide log stream alone, each timed on one core
+// (thread CPU time, best of three, the file in the page cache). Prints MB/s and the ratios; the goal is the whole report (the
 // whole-file figures through the tracking engine, and every night and section, in one pass as
 // `velmora --report FILE` reads it) at 200 MB/s or more and within 4 times the line count.
 //
@@ -192,6 +192,14 @@ int main(int argc, char **argv)
     });
     const double sectionsPeak = statusMegabytes("VmHWM");
 
+    // The whole-file stream alone (lines, rows and numbers read once, no figures made): what
+    // the report's one pass costs before any figure.
+    std::size_t streamed = 0;
+    const double streamSeconds = best([&] {
+        auto read = streamGuideLog(path, GuideLogAxes::Camera, [&streamed](const RecordedSample &) { ++streamed; });
+        streamed = std::holds_alternative<StreamedRecording>(read) ? std::get<StreamedRecording>(read).samples : 0;
+    });
+
     // The whole report in one pass, as `velmora --report FILE` reads a guide log: the tracking
     // engine over every frame for the whole-file figures, and the nights and sections beside it.
     NightReport report;
@@ -200,9 +208,7 @@ int main(int argc, char **argv)
         SectionReader reader(GuideLogAxes::Camera, {});
         NightReportRun run(true, std::nullopt, 2.0);
         reader.beginFile(path);
-        auto read = streamGuideLog(
-            path, GuideLogAxes::Camera, [&run](const RecordedSample &s) { run.add(s); },
-            [&reader](std::string_view bytes) { reader.feed(bytes); });
+        auto read = streamGuideLog(path, GuideLogAxes::Camera, [&run](const RecordedSample &s) { run.add(s); }, &reader);
         reader.endFile();
         if (const std::string *error = std::get_if<std::string>(&read))
             problem = *error;
@@ -230,9 +236,11 @@ int main(int argc, char **argv)
     row("line count (memchr, the floor)", countSeconds);
     row("straightforward stream parse (getline, split)", plainSeconds);
     row("nights and sections alone", sectionSeconds);
+    row("guide log stream alone (lines, rows, numbers)", streamSeconds);
     row("report: whole file, nights and sections", reportSeconds);
-    std::printf("\n%ld lines; %ld frames by the plain parse, %d by the whole-file figures, %ld in %ld sections of %zu nights\n",
-                lines, frames, report.whole.samples, sectionFrames, sections, nights.size());
+    std::printf("\n%ld lines; %ld frames by the plain parse, %zu by the stream, %d by the whole-file figures, %ld in %ld "
+                "sections of %zu nights\n",
+                lines, frames, streamed, report.whole.samples, sectionFrames, sections, nights.size());
     std::printf("report against the plain parse: %.2fx as fast\n", plainSeconds / reportSeconds);
     std::printf("peak resident memory: %.1f MB after the nights and sections, %.1f MB after the whole report\n",
                 sectionsPeak, reportPeak);

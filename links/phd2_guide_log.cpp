@@ -177,12 +177,6 @@ std::optional<double> pixelScale(std::string_view line)
     return scale > 0 ? std::optional<double>(scale) : std::nullopt;
 }
 
-/// Where the columns a frame needs stand in a section's column line.
-struct Columns {
-    std::size_t frame = 0, time = 0, mount = 0, x = 0, y = 0;
-    std::size_t count = 0;
-};
-
 std::optional<std::size_t> column(const std::vector<std::string> &names, std::initializer_list<std::string_view> wanted)
 {
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -230,9 +224,30 @@ private:
 
 } // namespace
 
+std::size_t GuideLogColumns::last() const { return std::max({frame, time, mount, x, y}); }
+
+ColumnLine readColumnLine(std::string_view line, GuideLogAxes axes)
+{
+    const std::vector<std::string> names = csvFields(line);
+    const auto frame = column(names, {"Frame"});
+    if (!frame)
+        return {};
+    const bool camera = axes == GuideLogAxes::Camera;
+    const auto time = column(names, {"Time"});
+    const auto mount = column(names, {"mount"});
+    const auto x = camera ? column(names, {"dx"}) : column(names, {"RARawDistance"});
+    const auto y = camera ? column(names, {"dy"}) : column(names, {"DECRawDistance", "DecRawDistance"});
+    if (!time || !mount || !x || !y)
+        return {true, std::nullopt};
+    return {true, GuideLogColumns{*frame, *time, *mount, *x, *y, names.size()}};
+}
+
 class GuideLogStream::Reader {
 public:
-    Reader(GuideLogAxes axes, FrameSink sink) : m_axes(axes), m_sink(std::move(sink)) {}
+    Reader(GuideLogAxes axes, FrameSink sink, GuideLogListener *listener)
+        : m_axes(axes), m_sink(std::move(sink)), m_listener(listener)
+    {
+    }
 
     void feed(std::string_view bytes)
     {
@@ -343,6 +358,16 @@ private:
 
     void readLine(std::string_view line, int lineNumber, bool last)
     {
+        // Most lines are rows of frames: a digit first, so none of the lines below.
+        if (m_state == State::Rows && !line.empty() && line.front() >= '0' && line.front() <= '9') {
+            readRow(line, lineNumber, last);
+            return;
+        }
+        const bool row = m_state == State::Rows && !line.empty() && !startsWith(line, "INFO:")
+                         && !startsWith(line, VersionLine) && !startsWith(line, GuidingBegins)
+                         && !startsWith(line, CalibrationBegins) && !startsWith(line, GuidingEnds);
+        if (m_listener && !row)
+            last ? m_listener->lastLine(line) : m_listener->line(line);
         if (startsWith(line, VersionLine) || startsWith(line, GuidingBegins))
             m_sawGuideLogLine = true;
         if (startsWith(line, VersionLine)) {
@@ -403,31 +428,28 @@ private:
             return;
         }
         // The column line: the header's one line that names a "Frame" column.
-        const std::vector<std::string> names = csvFields(line);
-        const auto frame = column(names, {"Frame"});
-        if (!frame)
+        const ColumnLine read = readColumnLine(line, m_axes);
+        if (!read.columnLine)
             return;
-        const bool camera = m_axes == GuideLogAxes::Camera;
-        const auto time = column(names, {"Time"});
-        const auto mount = column(names, {"mount"});
-        const auto x = camera ? column(names, {"dx"}) : column(names, {"RARawDistance"});
-        const auto y = camera ? column(names, {"dy"}) : column(names, {"DECRawDistance", "DecRawDistance"});
-        if (!time || !mount || !x || !y) {
+        if (!read.columns) {
             note("guiding section " + std::to_string(m_log.sections.size()) + " (line " + std::to_string(lineNumber)
-                 + ") lacks the " + (camera ? "Frame, Time, mount, dx or dy" : "Frame, Time, mount, RARawDistance or DECRawDistance")
+                 + ") lacks the "
+                 + (m_axes == GuideLogAxes::Camera ? "Frame, Time, mount, dx or dy"
+                                                   : "Frame, Time, mount, RARawDistance or DECRawDistance")
                  + " column: its frames were skipped");
             m_state = State::Outside;
             return;
         }
-        m_columns = {*frame, *time, *mount, *x, *y, names.size()};
+        m_columns = *read.columns;
         m_state = State::Rows;
     }
 
     void readRow(std::string_view line, int lineNumber, bool last)
     {
         // The columns a frame needs; a last line cut short shows in the count of them all.
-        const std::size_t needed = std::max({m_columns.frame, m_columns.time, m_columns.mount, m_columns.x, m_columns.y});
-        if (!plainFields(line, m_fields, last ? std::string_view::npos : needed)) {
+        const std::size_t needed = m_columns.last();
+        const bool plain = plainFields(line, m_fields, last ? std::string_view::npos : needed);
+        if (!plain) {
             m_quoted = csvFields(line);
             m_fields.assign(m_quoted.begin(), m_quoted.end());
         }
@@ -436,32 +458,53 @@ private:
             note("the log ends in the middle of a line (line " + std::to_string(lineNumber) + "): that line was skipped");
             return;
         }
+        GuideLogRow row{line, fields.size() > needed ? frameNumber(fields[m_columns.frame]) : std::nullopt, false,
+                        std::nullopt, std::nullopt, std::nullopt, false};
+        if (m_listener && fields.size() > needed) {
+            // A quoted field of the plain split stands right after its quote.
+            const auto inQuotes = [&](std::size_t k) {
+                return !plain || (fields[k].data() > line.data() && fields[k].data()[-1] == '"');
+            };
+            row.numberInQuotes = inQuotes(m_columns.frame) || inQuotes(m_columns.time) || inQuotes(m_columns.x)
+                                 || inQuotes(m_columns.y);
+        }
+        if (row.frame) {
+            row.dropped = fields[m_columns.mount] == "DROP";
+            // A drop's time only for the listener: it marks when the star was lost.
+            if (!row.dropped || m_listener)
+                row.time = sampleNumber(fields[m_columns.time]);
+            if (!row.dropped && row.time) {
+                row.x = sampleNumber(fields[m_columns.x]);
+                if (row.x)
+                    row.y = sampleNumber(fields[m_columns.y]);
+            }
+        }
+        if (m_listener)
+            m_listener->row(row);
+
         GuideLogSection &section = m_log.sections.back();
-        const std::optional<long> frame = fields.size() > needed ? frameNumber(fields[m_columns.frame]) : std::nullopt;
-        if (frame && fields[m_columns.mount] == "DROP") {
+        if (row.frame && row.dropped) {
             ++section.drops;
             return;
         }
-        const std::optional<double> time = frame ? sampleNumber(fields[m_columns.time]) : std::nullopt;
-        const std::optional<double> x = time ? sampleNumber(fields[m_columns.x]) : std::nullopt;
-        const std::optional<double> y = x ? sampleNumber(fields[m_columns.y]) : std::nullopt;
-        if (!y) {
+        if (!row.y) {
             if (m_unreadable++ == 0)
                 m_firstUnreadable = lineNumber;
             return;
         }
         // One sample per guide frame, also where a log repeats a frame's row.
-        if (!m_frameNumbers.insert(*frame)) {
+        if (!m_frameNumbers.insert(*row.frame)) {
             ++m_repeated;
             return;
         }
         ++section.frames;
         ++m_frames;
-        m_sink({m_sectionStart + *time, *x, *y, int(m_log.sections.size()), *frame});
+        m_sink({m_sectionStart + *row.time, *row.x, *row.y, int(m_log.sections.size()), *row.frame});
     }
 
     GuideLogAxes m_axes;
     FrameSink m_sink;
+    GuideLogListener *m_listener;
     GuideLog m_log;
     std::string m_carry;      ///< a line cut by the end of a piece
     bool m_atStart = true;    ///< nothing but leading marks came so far
@@ -470,7 +513,7 @@ private:
     bool m_sawGuideLogLine = false;
     std::size_t m_frames = 0;
     State m_state = State::Outside;
-    Columns m_columns;
+    GuideLogColumns m_columns;
     std::optional<double> m_firstDay; ///< midnight of the first section's day, log clock
     double m_sectionStart = 0;
     FrameNumbers m_frameNumbers;
@@ -504,7 +547,8 @@ std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, Guide
     return log;
 }
 
-GuideLogStream::GuideLogStream(GuideLogAxes axes, FrameSink sink) : m_reader(std::make_unique<Reader>(axes, std::move(sink)))
+GuideLogStream::GuideLogStream(GuideLogAxes axes, FrameSink sink, GuideLogListener *listener)
+    : m_reader(std::make_unique<Reader>(axes, std::move(sink), listener))
 {
 }
 

@@ -58,13 +58,55 @@ bool looksLikeGuideLog(std::string_view text);
 /// LF or CR; a byte-order mark or NUL bytes before the first line are passed over.
 std::variant<GuideLog, GuideLogError> parseGuideLog(std::string_view text, GuideLogAxes axes);
 
+/// Where the columns a frame needs stand in a guiding section's column line.
+struct GuideLogColumns {
+    std::size_t frame = 0, time = 0, mount = 0, x = 0, y = 0;
+    std::size_t count = 0; ///< columns in the line
+    std::size_t last() const;  ///< the furthest of the five
+};
+
+/// A line of a section's header read for its columns. `columnLine`: it names a "Frame"
+/// column (the header's one line that does); `columns`: where the five stand, none when the
+/// line lacks one of them (those of `axes`: dx, dy or RARawDistance, DECRawDistance).
+struct ColumnLine {
+    bool columnLine = false;
+    std::optional<GuideLogColumns> columns;
+};
+ColumnLine readColumnLine(std::string_view line, GuideLogAxes axes);
+
+/// A row of a guiding section's frames as GuideLogStream read it.
+struct GuideLogRow {
+    std::string_view text;
+    std::optional<long> frame;         ///< none: no whole frame number, the row is unreadable
+    bool dropped = false;              ///< with a frame number: the mount column says "DROP"
+    std::optional<double> time;        ///< with a frame number, as a sample holds it
+    std::optional<double> x, y;        ///< with a time, not dropped, as a sample holds them
+    bool numberInQuotes = false;       ///< a number's field was quoted: read without them here, a listener may differ
+};
+
+/// What else a reader takes from a guide log than its frames (a report's sections and
+/// events), in the stream's one pass: each line split off and each row read once for both.
+class GuideLogListener {
+public:
+    virtual ~GuideLogListener() = default;
+    /// Every line but the rows below, without its line end (nor, on the first line, what
+    /// stands before it: a byte-order mark, NUL bytes).
+    virtual void line(std::string_view text) = 0;
+    /// The same for a last line that has no line end (it may be cut short).
+    virtual void lastLine(std::string_view text) { line(text); }
+    /// A whole line after a section's column line, but an "INFO:" line or one that starts a
+    /// new part of the log, read as a row of frames.
+    virtual void row(const GuideLogRow &row) = 0;
+};
+
 /// parseGuideLog a piece at a time: each frame goes to the sink as soon as its row is read and
 /// is not kept, so a log of any size is read in memory that does not grow with its frames.
+/// Every line and row also goes to `listener`, when given.
 class GuideLogStream {
 public:
     using FrameSink = std::function<void(const GuideLogFrame &)>;
 
-    GuideLogStream(GuideLogAxes axes, FrameSink sink);
+    GuideLogStream(GuideLogAxes axes, FrameSink sink, GuideLogListener *listener = nullptr);
     ~GuideLogStream();
 
     /// The next bytes of the log, in pieces of any size.

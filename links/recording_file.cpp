@@ -111,12 +111,12 @@ std::variant<Recording, std::string> readRecording(const std::string &path, Guid
 
 std::variant<StreamedRecording, std::string> streamGuideLog(const std::string &path, GuideLogAxes axes,
                                                            const std::function<void(const RecordedSample &)> &sample,
-                                                           const std::function<void(std::string_view)> &piece)
+                                                           GuideLogListener *listener)
 {
     OpenedFile opened = openRegularFile(QString::fromStdString(path));
     if (!opened.file)
         return "Cannot read " + path + ": " + opened.problem.toStdString();
-    GuideLogStream stream(axes, [&sample](const GuideLogFrame &frame) { sample(sampleOf(frame)); });
+    GuideLogStream stream(axes, [&sample](const GuideLogFrame &frame) { sample(sampleOf(frame)); }, listener);
     // Pieces large enough that reading costs little per byte, small beside any memory.
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -125,10 +125,7 @@ std::variant<StreamedRecording, std::string> streamGuideLog(const std::string &p
             return "Cannot read " + path + ": " + opened.file->errorString().toStdString();
         if (got == 0)
             break;
-        const std::string_view bytes(buffer.data(), std::size_t(got));
-        if (piece)
-            piece(bytes);
-        stream.feed(bytes);
+        stream.feed(std::string_view(buffer.data(), std::size_t(got)));
     }
     StreamedRecording streamed;
     streamed.guideLog = stream.looksLikeGuideLog();

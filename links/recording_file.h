@@ -50,10 +50,10 @@ struct StreamedRecording {
 };
 
 /// Reads the guide log at `path` a piece at a time, in memory that does not grow with it: each
-/// sample goes to `sample` in order, and each piece of the file's bytes, as read, to `piece`
-/// when given. The error names the file and says why it cannot be read.
+/// sample goes to `sample` in order, and every line and row, as read, to `listener` when
+/// given. The error names the file and says why it cannot be read.
 std::variant<StreamedRecording, std::string> streamGuideLog(const std::string &path, GuideLogAxes axes,
                                                            const std::function<void(const RecordedSample &)> &sample,
-                                                           const std::function<void(std::string_view)> &piece = {});
+                                                           GuideLogListener *listener = nullptr);
 
 } // namespace velmora

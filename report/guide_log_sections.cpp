@@ -3,7 +3,6 @@
 #include "numbers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -117,25 +116,6 @@ std::size_t splitRow(std::string_view row, std::size_t upTo, std::vector<std::st
     }
     fields.push_back(row.substr(start));
     return fields.size();
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k])))
-            return false;
-    return true;
-}
-
-std::optional<std::size_t> columnOf(const std::vector<std::string_view> &names, std::initializer_list<std::string_view> wanted)
-{
-    for (std::size_t k = 0; k < names.size(); ++k)
-        for (std::string_view name : wanted)
-            if (sameName(unquoted(names[k]), name))
-                return k;
-    return std::nullopt;
 }
 
 } // namespace
@@ -319,7 +299,7 @@ void SectionReader::feed(std::string_view bytes)
             line(m_carry);
             m_carry.clear();
         } else {
-            line(text.substr(0, MaxLine));
+            line(text);
         }
         start = k + 1;
         if (bytes[k] == '\r') {
@@ -344,9 +324,7 @@ void SectionReader::endFile()
     if (!m_carry.empty()) {
         const std::string last = std::move(m_carry);
         m_carry.clear();
-        std::vector<std::string_view> fields;
-        if (m_state != State::Rows || splitRow(last, m_columnCount, fields) >= m_columnCount)
-            line(last);
+        lastLine(last);
     }
     endSection(std::nullopt);
     if (m_unreadable > 0)
@@ -357,8 +335,16 @@ void SectionReader::endFile()
     m_unreadable = m_repeated = 0;
 }
 
+void SectionReader::lastLine(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    if (m_state != State::Rows || splitRow(text.substr(0, MaxLine), m_columns.count, fields) >= m_columns.count)
+        line(text);
+}
+
 void SectionReader::line(std::string_view text)
 {
+    text = text.substr(0, MaxLine);
     if (m_firstLine) {
         m_firstLine = false;
         while (startsWith(text, "\xEF\xBB\xBF") || (!text.empty() && text.front() == '\0'))
@@ -368,7 +354,7 @@ void SectionReader::line(std::string_view text)
         return;
     const char first = text.front();
     if (m_state == State::Rows && first >= '0' && first <= '9') {
-        row(text);
+        readRow(text);
         return;
     }
     if (startsWith(text, "INFO:")) {
@@ -427,17 +413,11 @@ void SectionReader::header(std::string_view text)
             m_section->pixelScale = leadingNumber(value);
         return;
     }
-    std::vector<std::string_view> names;
-    splitRow(text, 4096, names);
-    const auto frame = columnOf(names, {"Frame"});
-    if (!frame)
+    const ColumnLine read = readColumnLine(text, m_axes);
+    if (!read.columnLine)
         return;
     const bool camera = m_axes == GuideLogAxes::Camera;
-    const auto time = columnOf(names, {"Time"});
-    const auto mount = columnOf(names, {"mount"});
-    const auto a = camera ? columnOf(names, {"dx"}) : columnOf(names, {"RARawDistance"});
-    const auto b = camera ? columnOf(names, {"dy"}) : columnOf(names, {"DECRawDistance", "DecRawDistance"});
-    if (!time || !mount || !a || !b) {
+    if (!read.columns) {
         m_notes.push_back(m_file + ": the guiding section from " + logDateTime(m_section->start) + " lacks the "
                           + (camera ? "dx or dy" : "RARawDistance or DECRawDistance") + " column: its frames were skipped");
         m_section->leftOut = true;
@@ -457,32 +437,51 @@ void SectionReader::header(std::string_view text)
         }
         m_sectionScale = *m_section->pixelScale;
     }
-    m_frameColumn = *frame;
-    m_timeColumn = *time;
-    m_mountColumn = *mount;
-    m_aColumn = *a;
-    m_bColumn = *b;
-    m_lastColumn = std::max({*frame, *time, *mount, *a, *b});
-    m_columnCount = names.size();
+    m_columns = *read.columns;
     m_state = State::Rows;
 }
 
-void SectionReader::row(std::string_view text)
+void SectionReader::row(const GuideLogRow &row)
 {
-    SectionFigures &s = *m_section;
+    // This reader takes a number in quotes for no number (PHD2 writes none): such a row it
+    // reads itself, as it reads a row the stream does not.
+    if (m_state != State::Rows || row.text.empty() || row.text.front() < '0' || row.text.front() > '9'
+        || row.numberInQuotes) {
+        line(row.text);
+        return;
+    }
+    takeRow(row.frame ? std::optional<double>(double(*row.frame)) : std::nullopt, row.time, row.dropped, row.x, row.y);
+}
+
+void SectionReader::readRow(std::string_view text)
+{
     std::vector<std::string_view> &fields = m_fields;
-    if (splitRow(text, m_lastColumn, fields) <= m_lastColumn) {
+    if (splitRow(text, m_columns.last(), fields) <= m_columns.last()) {
         ++m_unreadable;
         return;
     }
-    const std::optional<double> frame = numberField(fields[m_frameColumn]);
-    const std::optional<double> time = numberField(fields[m_timeColumn]);
+    const std::optional<double> frame = numberField(fields[m_columns.frame]);
+    const std::optional<double> time = numberField(fields[m_columns.time]);
+    const bool dropped = unquoted(fields[m_columns.mount]) == "DROP";
+    std::optional<double> a, b;
+    if (frame && time && !dropped) {
+        a = numberField(fields[m_columns.x]);
+        if (a)
+            b = numberField(fields[m_columns.y]);
+    }
+    takeRow(frame, time, dropped, a, b);
+}
+
+void SectionReader::takeRow(std::optional<double> frame, std::optional<double> time, bool dropped,
+                            std::optional<double> a, std::optional<double> b)
+{
+    SectionFigures &s = *m_section;
     if (!frame || !time || *frame < 0 || *frame != std::floor(*frame)) {
         ++m_unreadable;
         return;
     }
     const double at = s.start + *time;
-    if (unquoted(fields[m_mountColumn]) == "DROP") {
+    if (dropped) {
         ++s.drops;
         m_lastTime = std::max(m_lastTime, *time);
         if (m_starLost && m_starLost->until <= at) {
@@ -494,8 +493,6 @@ void SectionReader::row(std::string_view text)
         }
         return;
     }
-    const std::optional<double> a = numberField(fields[m_aColumn]);
-    const std::optional<double> b = a ? numberField(fields[m_bColumn]) : std::nullopt;
     if (!b) {
         ++m_unreadable;
         return;

@@ -116,8 +116,9 @@ struct NightFigures {
 };
 
 /// Reads guide logs a piece at a time and keeps only running figures, the events and a
-/// bounded curve: memory does not grow with the size of a log.
-class SectionReader {
+/// bounded curve: memory does not grow with the size of a log. Fed a file's bytes, or its
+/// lines and rows as a GuideLogStream reads them (the report's one pass over a log).
+class SectionReader : public GuideLogListener {
 public:
     SectionReader(GuideLogAxes axes, SectionScale scale, AlertLevels levels = {});
 
@@ -125,6 +126,13 @@ public:
     void beginFile(const std::string &name);
     /// The next bytes of the current file, in any pieces.
     void feed(std::string_view bytes);
+    /// The next line of the current file, without its line end.
+    void line(std::string_view text) override;
+    /// Its last line, without a line end: a row of frames cut short is left out.
+    void lastLine(std::string_view text) override;
+    /// A row as the stream read it: taken by this reader's own rules (a drop needs its time,
+    /// frame numbers rise through a section), without reading its numbers again.
+    void row(const GuideLogRow &row) override;
     /// The current file has ended.
     void endFile();
 
@@ -133,8 +141,9 @@ public:
     const std::vector<std::string> &notes() const { return m_notes; }
 
 private:
-    void line(std::string_view text);
-    void row(std::string_view text);
+    void readRow(std::string_view text);
+    void takeRow(std::optional<double> frame, std::optional<double> time, bool dropped, std::optional<double> a,
+                 std::optional<double> b);
     void info(std::string_view text);
     void header(std::string_view text);
     void beginSection(std::string_view text);
@@ -154,8 +163,7 @@ private:
     std::optional<double> m_calibrationAt;
     std::optional<SectionFigures> m_section;
     double m_sectionScale = 1;
-    std::size_t m_frameColumn = 0, m_timeColumn = 0, m_mountColumn = 0, m_aColumn = 0, m_bColumn = 0;
-    std::size_t m_lastColumn = 0, m_columnCount = 0;
+    GuideLogColumns m_columns;
     double m_lastTime = 0;     ///< the latest row's time in the section
     long m_lastFrame = -1;
     bool m_havePrevious = false;

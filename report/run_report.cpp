@@ -190,9 +190,9 @@ std::variant<std::optional<StreamedReport>, std::string> streamReport(const Repo
     SectionReader reader(options.axes, scale ? SectionScale{SectionScale::Mode::Fixed, *scale} : SectionScale{});
     NightReportRun run(true, scale, options.guideCycleSeconds);
     reader.beginFile(options.file);
-    auto read = streamGuideLog(
-        options.file, options.axes, [&run](const RecordedSample &s) { run.add(s); },
-        [&reader](std::string_view bytes) { reader.feed(bytes); });
+    // One pass: the stream reads each line and row once for the whole-file figures and for
+    // the nights and sections.
+    auto read = streamGuideLog(options.file, options.axes, [&run](const RecordedSample &s) { run.add(s); }, &reader);
     reader.endFile();
     if (const std::string *problem = std::get_if<std::string>(&read))
         return *problem;

@@ -50,7 +50,78 @@ const char *const TwoSections = "PHD2 version 2.6.13 [Linux], Log version 2.5. L
                                 "Frame,Time,mount,dx,dy,RARawDistance,DECRawDistance\r\n"
                                 "1,2.000,\"Mount\",1.0,1.0,1,1";
 
+/// The same log read by the guide log stream, which hands the reader its lines and rows (the
+/// report's one pass); the notes come after the nights.
+std::string nightsThroughStream(const std::string &text, GuideLogAxes axes, SectionScale scale)
+{
+    SectionReader reader(axes, scale);
+    reader.beginFile("log");
+    GuideLogStream stream(axes, [](const GuideLogFrame &) {}, &reader);
+    for (std::size_t at = 0; at < text.size(); at += 4096)
+        stream.feed(std::string_view(text).substr(at, 4096));
+    stream.finish();
+    reader.endFile();
+    std::string out = nightsText(reader.takeNights(), FigureNames::of(axes, scale.arcseconds()));
+    for (const std::string &note : reader.notes())
+        out += note + "\n";
+    return out;
+}
+
+std::string nightsFromBytes(const std::string &text, GuideLogAxes axes, SectionScale scale)
+{
+    SectionReader reader(axes, scale);
+    reader.beginFile("log");
+    reader.feed(text);
+    reader.endFile();
+    std::string out = nightsText(reader.takeNights(), FigureNames::of(axes, scale.arcseconds()));
+    for (const std::string &note : reader.notes())
+        out += note + "\n";
+    return out;
+}
+
+// Rows the two readers of a log take by rules of their own.
+const char *const OddRows = "PHD2 version 2.6.13 [Linux], Log version 2.5. Log enabled at 2026-12-15 05:12:30\n"
+                            "Guiding Begins at 2026-12-15 22:00:00\n"
+                            "Frame,Time,mount,dx,dy,ErrorDesc\n"
+                            "1,1.0,\"Mount\",0.5,-0.25,\n"
+                            "\"2\",2.0,\"Mount\",0.7,0.1,\n"               // a quoted frame number
+                            "3,\"3.0\",\"Mount\",0.2,0.1,\n"               // a quoted time
+                            "4,4.0,\"DROP\",,,\"Star lost, low SNR\"\n"
+                            "5,x,\"DROP\",,,\n"                             // a drop without its time
+                            "1,5.0,\"Mount\",0.1,0.1,\n"                    // a frame number going back
+                            "garbage\n"
+                            "Guiding Ends\n"                                 // without its time
+                            "6,6.0,\"Mount\",0.3,0.3,\n"
+                            "Guiding Begins at 2026-12-15 23:00:00\n"
+                            "Frame,Time,mount,dx,dy\n"
+                            "1,1.0,\"Mount\",0.1,0.2\n"
+                            "2,2.0,\"Mount\",0.3,0.4\n"
+                            "3,3.0,\"Mount\",0.5";                          // cut short
+
 } // namespace
+
+TEST(GuideLogSections, OnePassThroughTheStreamReadsAsTheBytes)
+{
+    const std::string logs[] = {TwoSections, OddRows, fileText(VELMORA_SAMPLE_GUIDE_LOG),
+                                fileText(VELMORA_MULTI_SECTION_LOG)};
+    const std::pair<GuideLogAxes, SectionScale> ways[] = {{GuideLogAxes::Camera, {}},
+                                                          {GuideLogAxes::RaDec, {SectionScale::Mode::SectionsOwn, 1}},
+                                                          {GuideLogAxes::Camera, {SectionScale::Mode::Fixed, 0.7}}};
+    for (const std::string &log : logs)
+        for (const auto &[axes, scale] : ways) {
+            const std::string bytes = nightsFromBytes(log, axes, scale);
+            EXPECT_EQ(nightsThroughStream(log, axes, scale), bytes) << log.substr(0, 200);
+            EXPECT_NE(bytes.find("Guiding section"), std::string::npos);
+        }
+    // The odd rows: a row that starts with a quote is none, a quoted time is no time, a drop
+    // needs its time, a frame number going back is a repeat, and after "Guiding Ends" without
+    // its time the section goes on (frames 1 and 6 taken).
+    const std::string odd = nightsFromBytes(OddRows, GuideLogAxes::Camera, {});
+    EXPECT_NE(odd.find("2026-12-15 22:00:00 to 22:00:06 (0:00:06), 2 frames, 1 dropped"), std::string::npos) << odd;
+    EXPECT_NE(odd.find("2 rows of guide frames could not be read"), std::string::npos) << odd;
+    EXPECT_NE(odd.find("1 repeated frame numbers"), std::string::npos) << odd;
+    EXPECT_NE(odd.find("23:00:00 to 23:00:02 (0:00:02), 2 frames"), std::string::npos) << odd;
+}
 
 TEST(GuideLogSections, TwoSectionsByHand)
 {
