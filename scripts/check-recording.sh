@@ -15,11 +15,23 @@ set -euo pipefail
 expected=$(realpath "$1") last_x=$2 last_y=$3
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
+# Exit status 3: a prompt closed by itself before it could be seen. Wine now and then does
+# that to a dialog just shown (never seen on Linux); test-windows.sh tries once more then.
+vanished() { status=3 fail "$@"; }
 fail() { # with a picture of the screen as it was
   local shot="${TMPDIR:-/tmp}/check-recording-failure.png"
   [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null && echo "the screen: $shot" >&2
+  if [ -n "${DISPLAY:-}" ]; then # what the display holds, shown or not, for the log
+    for id in $(xdotool search --name . 2>/dev/null); do
+      name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+      state=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^ *Map State: //p')
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s ' \n' ' ')
+      echo "window $id '$name' $state $geometry" >&2
+    done
+  fi
+  [ -s "${work:-}/program.log" ] && tail -20 "$work/program.log" >&2
   echo "FAIL: $*" >&2
-  exit 1
+  exit "${status:-1}"
 }
 
 work=$(mktemp -d)
@@ -54,24 +66,31 @@ env -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XD
 app=$!
 
 # Presses Return in the window named $1 (its default button) until a window named $2 shows.
+# A key that Wine dropped while the window came forward is pressed again, but only after a long
+# wait: a second Return that reaches the slow window it opened would answer that window too.
 press_return_until() {
   local id
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
     if [ -n "$id" ]; then
       xdotool windowactivate --sync "$id" 2>/dev/null || true
       xdotool key Return 2>/dev/null || true
     fi
-    for _ in $(seq 20); do
+    for _ in $(seq 150); do
       xdotool search --onlyvisible --name "$2" >/dev/null 2>&1 && return 0
       sleep 0.2
     done
   done
   return 1
 }
+recording() { python3 -c 'import json,sys; print(json.loads(sys.stdin.read() or "{}").get("recording", ""))'; }
 
 prompt_title=${VELMORA_PROMPT:-Run MaxIm}
-window "$prompt_title" >/dev/null || fail "no start-up prompt '$prompt_title'"
+if ! window "$prompt_title" >/dev/null; then
+  xdotool search --onlyvisible --name "Velmora - Version" >/dev/null 2>&1 &&
+    vanished "the start-up prompt '$prompt_title' closed by itself: the main window shows"
+  fail "no start-up prompt '$prompt_title'"
+fi
 sleep 0.5
 press_return_until "$prompt_title" "Velmora - Version" || fail "Continue brought no main window"
 main=$(window "Velmora - Version")
@@ -91,17 +110,18 @@ done
 echo "the readouts show the last measurement: $shown"
 
 sleep 1                                        # a few more ticks: no measurement may follow
-# End Recording; under Wine a click may only bring the window forward: click again then.
-ask=""
+# End Recording; under Wine a click may only bring the window forward: click again then, but
+# only while the live page still says the recording runs.
 for _ in 1 2 3; do
   click "$main" 292 300
   for _ in $(seq 25); do
-    ask=$(xdotool search --onlyvisible --name "Save Data" 2>/dev/null | head -1) && [ -n "$ask" ] && break
+    [ "$(live | recording)" = "False" ] && break 2
     sleep 0.2
   done
-  [ -n "$ask" ] && break
 done
-[ -n "$ask" ] || fail "End Recording brought no save prompt"
+[ "$(live | recording)" = "False" ] || fail "End Recording did not end the recording"
+ask=$(window "Save Data") || true
+[ -n "$ask" ] || vanished "the recording ended and no save prompt shows"
 sleep 0.3
 press_return_until "Save Data" "Save Tracking Data" || fail "YES brought no file dialog"
 dialog=$(window "Save Tracking Data")

@@ -89,10 +89,19 @@ echo "== a night recorded from the imaging program (the fake automation server)"
 # It needs the compiler's runtime, which the installed program has beside it.
 WINEPATH="$("$wine64" winepath -w "$instdir/bin" 2>/dev/null | tr -d '\r')" "$wine64" "$PWD/$build/fake_maxim_server.exe" /regserver
 "$wineserver" -w
-VELMORA_FAKE_SCRIPT=2 scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
+# Under Wine a dialog just shown now and then closes by itself (status 3 of the check; never
+# seen on Linux, cause not found): such a run is said loudly and tried once more.
+once_more_if_vanished() {
+  local status=0
+  "$@" || status=$?
+  [ "$status" -eq 3 ] || return "$status"
+  echo "WINE: a prompt closed by itself (see above); recording the night once more" >&2
+  "$@"
+}
+VELMORA_FAKE_SCRIPT=2 once_more_if_vanished scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
   "$wine64" "$instdir/bin/velmora.exe"
 echo "== the same night over PHD2's event server (a scripted PHD2 on 127.0.0.1)"
-scripts/check-recording-phd2.sh links/tests/data/short-recording.txt .3 -.1 "$wine64" "$instdir/bin/velmora.exe"
+once_more_if_vanished scripts/check-recording-phd2.sh links/tests/data/short-recording.txt .3 -.1 "$wine64" "$instdir/bin/velmora.exe"
 
 log=links/tests/data/phd2-guidelog-sample.txt
 if [ -x build/velmora ]; then

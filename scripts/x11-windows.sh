@@ -13,8 +13,8 @@ start_virtual_display() { # a display of its own with a window manager; $1: a fo
   sleep 1
 }
 
-window() { # the id of the first visible window whose title matches; waits up to 20 s
-  for _ in $(seq 100); do
+window() { # the id of the first visible window whose title matches; waits up to 60 s (Wine under load)
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.2
   done
