@@ -187,10 +187,9 @@ struct NightReportRun::Table {
     TableRun run;
 };
 
-NightReportRun::NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds,
-                               TableDone tableDone)
+NightReportRun::NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds)
     : m_timed(timed), m_arcsecPerPixel(arcsecPerPixel), m_cycle(guideCycleSeconds),
-      m_sequenceDelay(LiveSettings::startUp().user_set_delay.number()), m_tableDone(std::move(tableDone))
+      m_sequenceDelay(LiveSettings::startUp().user_set_delay.number())
 {
 }
 
@@ -266,8 +265,6 @@ void NightReportRun::endTable()
     run.sumYSq = s.sum_y_sq;
     run.lastX = engine.recording().x_val;
     run.lastY = engine.recording().y_val;
-    if (m_tableDone)
-        m_tableDone(engine.sampleTable(), engine.sampleCount(), run.part.firstSample);
     m_runs.push_back(run);
     m_table.reset();
 }
@@ -299,10 +296,9 @@ NightReport NightReportRun::finish()
     return report;
 }
 
-NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel, double guideCycleSeconds,
-                           const TableDone &tableDone)
+NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel, double guideCycleSeconds)
 {
-    NightReportRun run(recording.timed(), arcsecPerPixel, guideCycleSeconds, tableDone);
+    NightReportRun run(recording.timed(), arcsecPerPixel, guideCycleSeconds);
     for (const RecordedSample &sample : recording.samples)
         run.add(sample);
     return run.finish();

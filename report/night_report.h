@@ -3,7 +3,6 @@
 #include "recording_file.h"
 #include "sample_table.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,15 +51,12 @@ struct NightReport {
     std::vector<ReportPart> tables;
 };
 
-/// One table's worth of samples, as the engine left it, for drawing.
-using TableDone = std::function<void(const SampleTable &table, int rows, int firstSample)>;
-
 /// runNightReport one sample at a time: the engine holds one table's worth and each finished
 /// table leaves a few numbers, so a file of any length is reported on in bounded memory.
 class NightReportRun {
 public:
     /// `timed`: the samples carry their times (a guide log); otherwise one guide cycle apart.
-    NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds, TableDone tableDone = {});
+    NightReportRun(bool timed, std::optional<double> arcsecPerPixel, double guideCycleSeconds);
     ~NightReportRun();
 
     void add(const RecordedSample &sample);
@@ -77,7 +73,6 @@ private:
     bool m_timed;
     std::optional<double> m_arcsecPerPixel;
     double m_cycle, m_sequenceDelay;
-    TableDone m_tableDone;
     std::unique_ptr<Table> m_table;
     std::vector<TableRun> m_runs;
     std::size_t m_offered = 0;
@@ -89,9 +84,8 @@ private:
 /// Runs the tracking engine over every sample, a table's worth per recording, with a clock
 /// that follows the file's times (a tracking data file: one guide cycle per row, and a gap
 /// longer than the sequence delay where its sequence number changes). `arcsecPerPixel`
-/// turns on pixel scaling. `tableDone` sees each table's worth when its recording ends.
-NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel,
-                           double guideCycleSeconds, const TableDone &tableDone = {});
+/// turns on pixel scaling.
+NightReport runNightReport(const Recording &recording, std::optional<double> arcsecPerPixel, double guideCycleSeconds);
 
 /// The report as a table under the main window's labels, in its number forms; with the RA
 /// and Dec axes the labels name them instead of X and Y.

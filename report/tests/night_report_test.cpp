@@ -136,13 +136,7 @@ TEST(NightReport, MoreThanATableIsReportedPerTableAndAsAWhole)
     night.samples[14999].x = -3;
     night.samples[15000].x = 4;
 
-    int drawn = 0;
-    const NightReport report = runNightReport(night, std::nullopt, 2.0,
-                                              [&drawn](const SampleTable &, int rows, int first) {
-                                                  EXPECT_EQ(first, 1 + drawn);
-                                                  drawn += rows;
-                                              });
-    EXPECT_EQ(drawn, 40000);
+    const NightReport report = runNightReport(night, std::nullopt, 2.0);
     ASSERT_EQ(report.tables.size(), 3u);
     const std::size_t firsts[] = {0, 15000, 30000};
     const std::size_t counts[] = {15000, 15000, 10000};
