@@ -154,17 +154,25 @@ std::string nightBody(const NightFigures &night, const FigureNames &names)
 
 std::string nightPageName(const std::string &date) { return "night-" + date + ".html"; }
 
-std::string nightsPageHtml(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source)
+void writeNightsPage(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source,
+                     const std::function<void(std::string_view)> &write)
 {
     const std::string title = nights.size() == 1 ? "Guiding on the night of " + nights.front().date : "Guiding report";
-    std::string out = head(title, source);
-    out += "<p class=\"note\">Errors in " + esc(names.unit) + ". The rms is about zero, as this monitor shows it; the "
-           "standard deviation is about the mean, as PHD2 shows its RMS. Times are the guide log's clock.</p>";
+    write(head(title, source) + "<p class=\"note\">Errors in " + esc(names.unit)
+          + ". The rms is about zero, as this monitor shows it; the standard deviation is about the mean, as PHD2 "
+            "shows its RMS. Times are the guide log's clock.</p>");
     if (nights.empty())
-        out += "<p>No guiding section with a readable start.</p>";
+        write("<p>No guiding section with a readable start.</p>");
     for (const NightFigures &night : nights)
-        out += nightBody(night, names);
-    return out + foot();
+        write(nightBody(night, names));
+    write(foot());
+}
+
+std::string nightsPageHtml(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source)
+{
+    std::string out;
+    writeNightsPage(nights, names, source, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 std::string seasonPageHtml(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source,

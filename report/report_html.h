@@ -2,7 +2,9 @@
 
 #include "section_text.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -19,6 +21,10 @@ struct PageSource {
 /// Reads on a phone 390 pixels wide as on a desktop; a switch in the page (a checkbox, no
 /// script) turns night vision on and off.
 std::string nightsPageHtml(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source);
+/// The same page a night at a time to `write`, so that a long log's page (tens of megabytes
+/// with every section's events) is never whole in memory.
+void writeNightsPage(const std::vector<NightFigures> &nights, const FigureNames &names, const PageSource &source,
+                     const std::function<void(std::string_view)> &write);
 
 /// The season: one row per night, the picture of the nightly figures, and links to each
 /// night's own page (`nightPage(date)`) when `linked`.

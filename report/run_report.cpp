@@ -47,14 +47,20 @@ bool opensAsGuideLog(const QString &path)
     return looksLikeGuideLog(std::string_view(start.constData(), std::size_t(start.size())));
 }
 
-bool writePage(const QDir &dir, const QString &name, const std::string &html, std::FILE *err)
+bool writePage(const QDir &dir, const QString &name, const std::function<void(const PieceWriter &)> &produce,
+               std::FILE *err)
 {
     const QString path = dir.filePath(name);
-    if (const QString why = writeFileAtomically(path, QByteArray::fromStdString(html)); !why.isEmpty()) {
+    if (const QString why = writeFileAtomically(path, produce); !why.isEmpty()) {
         std::fprintf(err, "velmora: Cannot write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)), qPrintable(why));
         return false;
     }
     return true;
+}
+
+bool writePage(const QDir &dir, const QString &name, const std::string &html, std::FILE *err)
+{
+    return writePage(dir, name, [&html](const PieceWriter &write) { write(html); }, err);
 }
 
 /// Output lost to a full disk or a closed pipe is a failure, not a report: the stream keeps
@@ -363,7 +369,9 @@ int runReport(const ReportOptions &options, std::FILE *out, std::FILE *err)
                 PageSource source;
                 source.night = options.night;
                 source.lines = {options.file, recording.summary};
-                if (writePage(dir, QStringLiteral("report.html"), nightsPageHtml(nights, names, source), err))
+                // Written a night at a time: a long log's page is never whole in memory.
+                const auto page = [&](const PieceWriter &write) { writeNightsPage(nights, names, source, write); };
+                if (writePage(dir, QStringLiteral("report.html"), page, err))
                     std::fprintf(about, "Wrote %s\n", qPrintable(QDir::toNativeSeparators(dir.filePath("report.html"))));
                 else
                     status = 1;

@@ -81,6 +81,31 @@ private slots:
 
         QVERIFY(!writeFileAtomically(full.path("new.txt"), "tiny").isEmpty());
         QCOMPARE(full.names(), QStringList{"config.txt"});
+
+        // Made in pieces: the same.
+        const QString inPieces = writeFileAtomically(full.path("config.txt"), [](const PieceWriter &write) {
+            for (int k = 0; k < 100; ++k)
+                write(std::string(100, 'y'));
+        });
+        QVERIFY2(!inPieces.isEmpty(), "a failed flush must not count as saved");
+        QCOMPARE(fileContents(full.path("config.txt")), QByteArray("the good settings\r\n"));
+        QCOMPARE(full.names(), QStringList{"config.txt"});
+    }
+
+    void aFileMadeInPiecesIsWrittenWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("page.html");
+        QCOMPARE(writeFileAtomically(path, "old\r\n"), QString());
+        QCOMPARE(writeFileAtomically(path,
+                                     [](const PieceWriter &write) {
+                                         write("<html>");
+                                         write(std::string(70000, 'x'));
+                                         write("</html>\n");
+                                     }),
+                 QString());
+        QCOMPARE(fileContents(path), "<html>" + QByteArray(70000, 'x') + "</html>\n");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"page.html"});
     }
 };
 
