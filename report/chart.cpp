@@ -342,7 +342,11 @@ Chart errorChart(const NightFigures &night, const FigureNames &names, PictureAxi
         guided.push_back({s.start, s.end});
     std::sort(guided.begin(), guided.end());
     double covered = from;
-    const auto shade = [&](double a, double b) { chart.shapes.push_back(ChartRect{xOf(a), Top, xOf(b) - xOf(a), PlotH, Ink::Gap}); };
+    bool shaded = false;
+    const auto shade = [&](double a, double b) {
+        chart.shapes.push_back(ChartRect{xOf(a), Top, xOf(b) - xOf(a), PlotH, Ink::Gap});
+        shaded = true;
+    };
     for (const auto &[a, b] : guided) {
         if (a > covered)
             shade(covered, a);
@@ -415,6 +419,8 @@ Chart errorChart(const NightFigures &night, const FigureNames &names, PictureAxi
         const double x = xOf(t);
         addLine(chart, x, Top + PlotH, x, Top + PlotH + 4, Ink::Axis);
         const std::string words = tickTime(t, step);
+        if (x + textWidth(words) / 2 > Width - 2)
+            return; // past the picture's edge
         if (x - lastLabel < textWidth(words) + 8) {
             if (!afterBreak)
                 return;
@@ -448,8 +454,9 @@ Chart errorChart(const NightFigures &night, const FigureNames &names, PictureAxi
     std::vector<LegendItem> items{
         {LegendItem::Swatch::Line, curveInk, name + " error"},
         {LegendItem::Swatch::Line, Ink::Alert, "alert level \u00b1" + label(names.levels.rms)},
-        {LegendItem::Swatch::Block, Ink::Gap, "not guiding"},
     };
+    if (shaded)
+        items.push_back({LegendItem::Swatch::Block, Ink::Gap, "not guiding"});
     using Kind = GuideEvent::Kind;
     const struct {
         Kind kind, also, andAlso;

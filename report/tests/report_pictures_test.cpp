@@ -88,6 +88,7 @@ private slots:
     void writesBothPicturesOfTheSampleLog();
     void noTextLiesOnTheCurve_data();
     void noTextLiesOnTheCurve();
+    void everyTextLiesInsideThePicture();
     void axisTitlesLegendAndTicksAreDrawn();
     void aStopInGuidingIsAShadedGap();
     void eventsAreMarkedUnderTheTimeAxis();
@@ -153,10 +154,27 @@ void ReportPicturesTest::noTextLiesOnTheCurve()
             const QRectF box = chartTextBox(t);
             QVERIFY2(!box.intersects(QRectF(chart.plot.x, chart.plot.y, chart.plot.width, chart.plot.height)),
                      t.words.c_str());
+            QVERIFY2(QRectF(0, 0, chart.width, chart.height).contains(box), t.words.c_str());
             // The legend's swatch of the curve lies beside its words, not under them.
             QVERIFY2(pixelsOf(partOf(image, box), curve, 30) == 0, t.words.c_str());
         }
     }
+}
+
+void ReportPicturesTest::everyTextLiesInsideThePicture()
+{
+    // Ten seconds of guiding with ticks at both its ends, and no stop: nothing to shade.
+    NightFigures night;
+    night.sections.push_back(SectionFigures{});
+    night.sections[0].start = 2;
+    night.sections[0].end = 12;
+    for (int k = 2; k <= 12; ++k)
+        night.curve.add(k, 0.1f * float(k % 3), -0.2f, 1);
+    const Chart chart = errorChart(night, FigureNames{}, PictureAxis::A, "night");
+    for (const ChartText &t : chart.texts)
+        QVERIFY2(QRectF(0, 0, chart.width, chart.height).contains(chartTextBox(t)), t.words.c_str());
+    QVERIFY(textOf(chart, "00:00:02").has_value());
+    QVERIFY(!textOf(chart, "not guiding").has_value());
 }
 
 void ReportPicturesTest::axisTitlesLegendAndTicksAreDrawn()
