@@ -68,6 +68,29 @@ struct PlacedRun : AppOverFakes {
     }
 };
 
+/// PHD2 is asked its pixel scale and answers `scale`; Setup then shows it, and the person turns
+/// pixel scaling on there and saves. Returns the arcsec/pixel text Setup showed.
+QString takePhd2sScaleInSetup(ScriptedPhd2 &server, VelmoraApp &app, double scale)
+{
+    namespace phd2 = velmora::test::phd2;
+    if (!QTest::qWaitFor([&server] { return server.received.size() == 1; }))
+        return QStringLiteral("PHD2 was not asked");
+    const QJsonObject request = QJsonDocument::fromJson(server.received[0]).object();
+    if (request.value("method").toString() != QStringLiteral("get_pixel_scale"))
+        return QStringLiteral("PHD2 was asked ") + request.value("method").toString();
+    server.send(phd2::pixelScaleReply(request.value("id").toInteger(), scale));
+    if (!QTest::qWaitFor([&app, scale] { return app.program().engine.settings().arcsecperpixel.number() == scale; }))
+        return QStringLiteral("the scale was not taken");
+    QString shown;
+    whenModal<SetupDialog>([&shown](SetupDialog *setup) {
+        shown = setup->findChild<QLineEdit *>("arcsec_pix")->text();
+        setup->findChild<QCheckBox *>("arcsec_enable")->click();
+        setup->findChild<QPushButton *>("Command1")->click();
+    });
+    app.mainWindow()->openSetup();
+    return shown;
+}
+
 /// The label a readout is announced by in the main window.
 QString labelOf(const MainWindow &form, Box box)
 {
@@ -102,22 +125,9 @@ private slots:
         QVERIFY(app.start());
 
         // PHD2 is asked its scale as soon as Velmora is connected, recording or not.
-        QTRY_COMPARE(server.received.size(), qsizetype(1));
-        const QJsonObject request = QJsonDocument::fromJson(server.received[0]).object();
-        QCOMPARE(request.value("method").toString(), QStringLiteral("get_pixel_scale"));
-        server.send(phd2::pixelScaleReply(request.value("id").toInteger(), 1.53));
-        QTRY_COMPARE(app.program().engine.settings().arcsecperpixel.number(), 1.53);
-
         // Setup shows it; the person turns pixel scaling on.
-        QString shown;
-        whenModal<SetupDialog>([&shown](SetupDialog *setup) {
-            shown = setup->findChild<QLineEdit *>("arcsec_pix")->text();
-            setup->findChild<QCheckBox *>("arcsec_enable")->click();
-            setup->findChild<QPushButton *>("Command1")->click();
-        });
+        QCOMPARE(takePhd2sScaleInSetup(server, app, 1.53), QStringLiteral("1.53"));
         MainWindow &form = *app.mainWindow();
-        form.openSetup();
-        QCOMPARE(shown, QStringLiteral("1.53"));
 
         // The recording holds PHD2's offsets times PHD2's scale, in arcseconds.
         form.startButton()->click();
@@ -153,21 +163,9 @@ private slots:
         QVERIFY(app.start());
 
         // PHD2's scale shows in Setup, where the person turns pixel scaling on.
-        QTRY_COMPARE(server.received.size(), qsizetype(1));
-        const QJsonObject request = QJsonDocument::fromJson(server.received[0]).object();
-        QCOMPARE(request.value("method").toString(), QStringLiteral("get_pixel_scale"));
         const double scale = 1.53;
-        server.send(phd2::pixelScaleReply(request.value("id").toInteger(), scale));
-        QTRY_COMPARE(app.program().engine.settings().arcsecperpixel.number(), scale);
-        QString shown;
-        whenModal<SetupDialog>([&shown](SetupDialog *setup) {
-            shown = setup->findChild<QLineEdit *>("arcsec_pix")->text();
-            setup->findChild<QCheckBox *>("arcsec_enable")->click();
-            setup->findChild<QPushButton *>("Command1")->click();
-        });
+        QCOMPARE(takePhd2sScaleInSetup(server, app, scale), QStringLiteral("1.53"));
         MainWindow &form = *app.mainWindow();
-        form.openSetup();
-        QCOMPARE(shown, QStringLiteral("1.53"));
 
         // The recording holds PHD2's RA and Dec distances times its scale, not dx and dy.
         form.startButton()->click();
