@@ -1,5 +1,6 @@
 // The tracking data file: every row the replay reads is the pair of numbers the C library
-// reads in that line, a rejected file names its first bad line, and the rows written by the
+// reads in that line, an error beyond a single-precision sample makes its line a bad one, a
+// rejected file names its first bad line, and the rows written by the
 // save prompt read back to the same file (written, read and written again, it is unchanged).
 #include "fuzz_check.h"
 #include "numbers.h"
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@ using namespace velmora::fuzz;
 namespace {
 
 /// The lines of `text` that hold a field, split into their fields, with their line numbers:
-/// an independent reading of the file's layout.
+/// an independent reading of the file's layout, where LF, CR LF and a lone CR each end a line.
 struct Line {
     int number;
     std::vector<std::string> fields;
@@ -26,18 +29,22 @@ struct Line {
 
 std::vector<Line> linesWithFields(std::string_view text)
 {
+    std::string unified;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n')
+            continue;
+        unified += text[k] == '\r' ? '\n' : text[k];
+    }
     std::vector<Line> lines;
     int number = 0;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string line(text.substr(start, end - start));
+    while (start < unified.size()) {
+        std::size_t end = unified.find('\n', start);
+        if (end == std::string::npos)
+            end = unified.size();
+        const std::string line = unified.substr(start, end - start);
         start = end + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         Line parsed{number, {}};
         std::string field;
         for (char c : line + " ") {
@@ -55,12 +62,18 @@ std::vector<Line> linesWithFields(std::string_view text)
     return lines;
 }
 
+/// Two or three numbers, the errors within what a single-precision sample holds.
 bool isRow(const Line &line)
 {
     if (line.fields.size() != 2 && line.fields.size() != 3)
         return false;
     for (const std::string &field : line.fields) {
         if (!isNumeric(field))
+            return false;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::optional<double> error = strtodValue(line.fields[k]);
+        if (!error || std::fabs(*error) > double(std::numeric_limits<float>::max()))
             return false;
     }
     return true;
@@ -74,12 +87,9 @@ std::string written(const std::vector<ReplayRow> &rows)
     for (const ReplayRow &row : rows) {
         if (count == SampleTable::Rows)
             break;
-        const float x = float(row.x), y = float(row.y);
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
         ++count;
-        table.set(count, SampleTable::XError, x);
-        table.set(count, SampleTable::YError, y);
+        table.set(count, SampleTable::XError, float(row.x));
+        table.set(count, SampleTable::YError, float(row.y));
         table.set(count, SampleTable::Sequence, float(count));
     }
     return trackingDataText(table, count);
