@@ -10,16 +10,16 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 build=$(realpath "${1:-build}")
+# Several checkouts on one machine share its package database: one check at a time, and
+# a package another checkout's check has installed for the while is not taken for a person's.
+exec 9>/tmp/velmora-check-deb.lock
+flock 9
 # The check installs and removes the package: a copy someone installed is never touched.
 if dpkg-query -W -f='${db:Status-Status}' velmora 2>/dev/null | grep -qx installed; then
   echo "SKIPPED: a velmora package is installed on this machine; the check would replace and remove it" >&2
   exit 77
 fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Several checkouts on one machine share its package database: one check at a time.
-exec 9>/tmp/velmora-check-deb.lock
-flock 9
 
 deb=$(scripts/package-deb.sh "$build" | tail -1)
 echo "package: $(basename "$deb")"
