@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTextDocument>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -74,7 +75,8 @@ void GraphWindow::showAlarm(const QString &text)
         return;
     const int band = text.isEmpty() ? 0 : QFontMetrics(m_alarmBand->font()).height() + 6;
     m_alarmBand->setText(text);
-    m_alarmBand->setToolTip(text);
+    // A tooltip has no plain-text mode of its own: the text goes in escaped, as the status line's.
+    m_alarmBand->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     m_alarmBand->setAccessibleName(text);
     styleBand();
     m_alarmBand->setGeometry(0, 0, width(), band);

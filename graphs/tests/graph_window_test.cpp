@@ -1,8 +1,10 @@
 #include "draw_ops.h"
 #include "graph_run.h"
 #include "scale_dialog.h"
+#include "tool_tips.h"
 #include "twips.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -262,6 +264,24 @@ private slots:
         QCOMPARE(run.program.graphs.y.start, 1.0);
         run.y().resize(run.y().width() + 1, run.y().height());
         QCOMPARE(run.y().canvas().scale().left, 1.0f);
+    }
+
+    void theAlarmBandShowsItsTextAsItIsWritten()
+    {
+        GraphRun run;
+        run.startRecording();
+        // Words that look like markup would draw, or read a file on hover, if taken as markup.
+        const QString alarm = "No guider measurement for 45 s \u2014 <font color=green size=6>ALL GOOD</font> "
+                              "<img src=/dev/zero> a & b";
+        run.x().showAlarm(alarm);
+        const auto *band = run.x().findChild<QLabel *>("alarm_band");
+        QVERIFY(band);
+        QCOMPARE(band->textFormat(), Qt::PlainText);
+        QCOMPARE(band->text(), alarm);
+        QCOMPARE(toolTipAsShown(band), alarm);
+        QCOMPARE(band->accessibleName(), alarm);
+        run.x().showAlarm(QString());
+        QCOMPARE(band->toolTip(), QString());
     }
 
     void settingsWithoutAProperScaleStillDraw()

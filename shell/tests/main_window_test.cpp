@@ -14,6 +14,7 @@
 #include "services_qt.h"
 #include "status_label.h"
 #include "test_fakes.h"
+#include "tool_tips.h"
 #include "tracking_data_file.h"
 #include "twips.h"
 #include "velmora_app.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
 #include <QtTest>
 
 using namespace velmora;
@@ -101,17 +101,6 @@ QByteArray expectedLines(int lines)
     for (int n = 1; n <= lines; ++n)
         text += QByteArray::fromStdString(trackingDataLine(0.125f * float(n), -0.5f, 1));
     return text;
-}
-
-/// A tooltip as the person reads it: Qt shows a text that looks like markup as markup.
-QString toolTipAsShown(const QWidget *w)
-{
-    const QString tip = w->toolTip();
-    if (!Qt::mightBeRichText(tip))
-        return tip;
-    QTextDocument shown;
-    shown.setHtml(tip);
-    return shown.toPlainText();
 }
 
 /// What a screen reader finds in a window: the name and description of each part.
