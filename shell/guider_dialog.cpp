@@ -31,6 +31,7 @@ GuiderDialog::GuiderDialog(ProgramWindows &windows, QWidget *parent) : QDialog(p
     for (const LinkChoice &choice : availableLinks()) {
         auto *button = new QRadioButton(QString::fromUtf8(choice.title), guiders);
         button->setObjectName(QStringLiteral("guider_%1").arg(QString::fromLatin1(choice.key)));
+        button->setAccessibleName(button->text());
         guiderGroup->addButton(button);
         guiderLines->addWidget(button);
         m_guiders[choice.kind] = button;
@@ -39,17 +40,24 @@ GuiderDialog::GuiderDialog(ProgramWindows &windows, QWidget *parent) : QDialog(p
     auto *fields = new QFormLayout;
     m_host = new QLineEdit(guiders);
     m_host->setObjectName("phd2_host");
+    // The captions stand beside these in a row of their own: a screen reader gets no buddy.
+    m_host->setAccessibleName("PHD2's host");
     m_port = new QSpinBox(guiders);
     m_port->setObjectName("phd2_port");
+    m_port->setAccessibleName("Port");
     m_port->setRange(1, 65535);
     auto *address = new QHBoxLayout;
     address->addWidget(m_host, 1);
-    address->addWidget(new QLabel("Port", guiders));
+    auto *portCaption = new QLabel("Port", guiders);
+    portCaption->setMargin(1); // the "t" inks a pixel past its advance
+    address->addWidget(portCaption);
     address->addWidget(m_port);
     fields->addRow("PHD2's host", address);
     m_file = new QLineEdit(guiders);
     m_file->setObjectName("replay_file");
+    m_file->setAccessibleName("File to replay");
     m_browse = new QPushButton("Browse...", guiders);
+    m_browse->setAccessibleName("Browse");
     connect(m_browse, &QPushButton::clicked, this, &GuiderDialog::browse);
     auto *file = new QHBoxLayout;
     file->addWidget(m_file, 1);
@@ -67,6 +75,8 @@ GuiderDialog::GuiderDialog(ProgramWindows &windows, QWidget *parent) : QDialog(p
     m_xy->setObjectName("axes_xy");
     m_raDec = new QRadioButton("RA and Dec (the mount's axes)", axes);
     m_raDec->setObjectName("axes_radec");
+    m_xy->setAccessibleName(m_xy->text());
+    m_raDec->setAccessibleName(m_raDec->text());
     axesLine->addWidget(m_xy);
     axesLine->addWidget(m_raDec);
     layout->addWidget(axes);
@@ -79,6 +89,8 @@ GuiderDialog::GuiderDialog(ProgramWindows &windows, QWidget *parent) : QDialog(p
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setAccessibleName("OK");
+    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName("Cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &GuiderDialog::keepChoice);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

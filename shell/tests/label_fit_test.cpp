@@ -4,6 +4,7 @@
 #include "app_over_fakes.h"
 #include "setup_dialog.h"
 #include "graph_window.h"
+#include "guider_dialog.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
 #include "save_prompt.h"
@@ -126,9 +127,14 @@ private slots:
             prompt->noButton()->click();
         });
         run.form().endRecording();
+        whenModal<GuiderDialog>([&](GuiderDialog *guider) {
+            walk();
+            guider->reject();
+        });
+        run.form().openGuider();
 
         seen.removeDuplicates();
-        QCOMPARE(seen.size(), 9);
+        QCOMPARE(seen.size(), 10);
         QVERIFY2(clipped.isEmpty(), qPrintable("\n" + clipped.join("\n")));
     }
 };

@@ -5,6 +5,7 @@
 #include "setup_dialog.h"
 #include "full_folder.h"
 #include "graph_window.h"
+#include "guider_dialog.h"
 #include "live_page.h"
 #include "startup_prompt.h"
 #include "modal_helper.h"
@@ -142,7 +143,8 @@ QStringList unnamedControls(QWidget *window)
         if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QLineEdit *>(w)
             && !qobject_cast<QAbstractSpinBox *>(w) && !qobject_cast<QComboBox *>(w))
             continue;
-        if (!w->isVisibleTo(window))
+        // A spin box's own editor is read as the spin box.
+        if (!w->isVisibleTo(window) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
             continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
         if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty() || w->accessibleName().isEmpty())
@@ -1017,10 +1019,16 @@ private slots:
             prompt->noButton()->click();
         });
         run.form().endRecording();
+        whenModal<GuiderDialog>([&](GuiderDialog *guider) {
+            walk();
+            guider->reject();
+        });
+        run.form().openGuider();
 
         seen.removeDuplicates();
         seen.sort();
-        QCOMPARE(seen, (QStringList{"Form1", "Form2", "Form3", "Form4", "Form5", "Form6", "MaxIm_Verify", "Save_form"}));
+        QCOMPARE(seen, (QStringList{"Form1", "Form2", "Form3", "Form4", "Form5", "Form6", "GuiderDialog", "MaxIm_Verify",
+                                    "Save_form"}));
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join("; ")));
     }
 
@@ -1057,9 +1065,14 @@ private slots:
             prompt->noButton()->click();
         });
         run.form().endRecording();
+        whenModal<GuiderDialog>([&](GuiderDialog *guider) {
+            walk(); // the note naming the guider this run reads
+            guider->reject();
+        });
+        run.form().openGuider();
 
         seen.removeDuplicates();
-        QCOMPARE(seen.size(), 7);
+        QCOMPARE(seen.size(), 8);
         QVERIFY2(unread.isEmpty(), qPrintable(unread.join("; ")));
         const QLabel *address = run.form().livePageLine();
         QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(address))->text(QAccessible::Name),
