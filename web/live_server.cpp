@@ -39,6 +39,7 @@ struct LiveServer::Client {
     bool scheduled = false;     ///< waiting in m_ready
     bool held = false;          ///< a token refusal waits out its delay
     std::string heldBytes;
+    qint64 throttledUntilMs = 0; ///< its address waits out a refusal; it is looked at again then
 };
 
 LiveServer::LiveServer(HttpConnection::Responder responder, ServerLimits limits, QObject *parent)
@@ -149,6 +150,18 @@ LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)
     if (client.held || socket->bytesToWrite() >= m_limits.maxUnsentBytes)
         return Step::Waiting; // bytesWritten or the release schedules it again
     const qint64 now = m_clock.elapsed();
+    // While its address waits out a token refusal, nothing of this client is read or answered:
+    // a right guess answered at once would show itself to a guesser on many connections.
+    if (const qint64 wait = m_throttle.waitMs(client.peer, now); wait > 0) {
+        if (client.throttledUntilMs <= now) {
+            client.throttledUntilMs = now + wait;
+            QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, socket, serial = client.serial] {
+                if (const auto it = m_clients.find(socket); it != m_clients.end() && it->second->serial == serial)
+                    schedule(socket);
+            });
+        }
+        return Step::Waiting;
+    }
     HttpConnection::Output out = client.http.answerNext();
     if (out.bytes.empty()) {
         if (socket->bytesAvailable() <= 0)

@@ -25,7 +25,15 @@ std::int64_t TokenThrottle::refuse(const std::string &address, std::int64_t nowM
     record.lastMs = nowMs;
     const int doublings = std::min(record.refusals, 16);
     ++record.refusals;
-    return std::min(FirstDelayMs << doublings, MaxDelayMs);
+    const std::int64_t delay = std::min(FirstDelayMs << doublings, MaxDelayMs);
+    record.untilMs = nowMs + delay;
+    return delay;
+}
+
+std::int64_t TokenThrottle::waitMs(const std::string &address, std::int64_t nowMs) const
+{
+    const auto it = m_addresses.find(address);
+    return it == m_addresses.end() ? 0 : std::max<std::int64_t>(0, it->second.untilMs - nowMs);
 }
 
 } // namespace velmora

@@ -309,6 +309,43 @@ private slots:
         QCOMPARE(rig.server->tokenRefusals(), 3);
     }
 
+    void guessingOnManyConnectionsAtOnceIsNoFaster()
+    {
+        // Guesses sent together on several connections: each waits for the refusal before it,
+        // and a right token waits too, so its quick answer cannot give it away.
+        Rig rig({}, "night42");
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> refusedAt;
+        QObject::connect(rig.server.get(), &LiveServer::tokenRefused, [&](long) { refusedAt.push_back(clock.elapsed()); });
+        std::vector<std::unique_ptr<Client>> guesses;
+        for (int k = 0; k < 4; ++k) {
+            guesses.push_back(std::make_unique<Client>(rig.server->port()));
+            QVERIFY(guesses.back()->connected());
+        }
+        Client right(rig.server->port());
+        QVERIFY(right.connected());
+
+        guesses.front()->socket.write("GET /?token=guess0 HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(refusedAt.size(), std::size_t(1));
+        for (int k = 1; k < 4; ++k)
+            guesses[std::size_t(k)]->socket.write("GET /?token=guess" + QByteArray::number(k) + " HTTP/1.1\r\n\r\n");
+        QCOMPARE(right.get("/?token=night42").status, 200);
+        QVERIFY2(clock.elapsed() >= refusedAt.front() + 100 - 5,
+                 qPrintable(QString("refused at %1 ms, right one answered at %2 ms").arg(refusedAt.front()).arg(clock.elapsed())));
+
+        for (const auto &guess : guesses) {
+            QVERIFY(guess->closedByServer(10000));
+            QVERIFY2(guess->buffer.startsWith("HTTP/1.1 403 "), guess->buffer.constData());
+        }
+        QCOMPARE(refusedAt.size(), std::size_t(4));
+        for (std::size_t k = 1; k < refusedAt.size(); ++k) {
+            const qint64 least = (qint64(100) << (k - 1)) - 5;
+            QVERIFY2(refusedAt[k] - refusedAt[k - 1] >= least,
+                     qPrintable(QString("refusal %1 came %2 ms after the one before").arg(k).arg(refusedAt[k] - refusedAt[k - 1])));
+        }
+    }
+
     void theClientAfterTheLastGets503()
     {
         ServerLimits limits;

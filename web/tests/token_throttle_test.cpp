@@ -20,6 +20,22 @@ TEST(TokenThrottle, EachRefusalOfOneAddressWaitsLongerUpToTheBound)
     EXPECT_EQ(throttle.refusals(), 8);
 }
 
+TEST(TokenThrottle, AnAddressWaitsUntilItsLastRefusalsDelayIsOver)
+{
+    TokenThrottle throttle;
+    EXPECT_EQ(throttle.waitMs("10.0.0.9", 0), 0);
+    throttle.refuse("10.0.0.9", 1000);
+    const struct {
+        std::int64_t nowMs, waitMs;
+    } cases[] = {{1000, 100}, {1060, 40}, {1100, 0}, {5000, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(throttle.waitMs("10.0.0.9", c.nowMs), c.waitMs) << c.nowMs;
+    // The next refusal waits longer, from its own time; other addresses never wait.
+    throttle.refuse("10.0.0.9", 1100);
+    EXPECT_EQ(throttle.waitMs("10.0.0.9", 1100), 200);
+    EXPECT_EQ(throttle.waitMs("10.0.0.10", 1100), 0);
+}
+
 TEST(TokenThrottle, AQuietMinuteIsForgivenAndTheRecordStaysBounded)
 {
     TokenThrottle throttle;
