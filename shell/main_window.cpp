@@ -160,15 +160,18 @@ void MainWindow::buildControls()
     auto *statusLines = new QVBoxLayout(statusArea);
     statusLines->setContentsMargins(0, 0, 0, 0);
     statusLines->setSpacing(0);
-    m_linkStatus = new StatusLabel(statusArea);
-    m_linkStatus->setAccessibleName("Guider link status"); // its text is the accessible description
+    m_linkStatus = new StatusLabel(statusArea, "Guider link status"); // its text is the description
     statusLines->addWidget(m_linkStatus);
-    m_livePage = new QLabel(statusArea);
-    m_livePage->setTextFormat(Qt::PlainText); // it names hosts, or says why it could not listen
-    // No name of its own: its text ("Live page: http://...") is what a screen reader reads.
+    // No name of its own: its text ("Live page: http://...") is what a screen reader reads. Its
+    // warnings are read in full: it takes as many lines as its text needs.
+    m_livePage = new StatusLabel(statusArea);
+    m_livePage->setMaxLines(0);
     m_livePage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_livePage->hide();
     statusLines->addWidget(m_livePage);
+    // Once the layout pass that broke a line's text is over.
+    for (StatusLabel *line : {m_linkStatus, m_livePage})
+        connect(line, &StatusLabel::lineCountChanged, this, &MainWindow::fitStatusArea, Qt::QueuedConnection);
     statusBar()->addWidget(statusArea, 1);
     statusBar()->setSizeGripEnabled(false);
 
@@ -363,9 +366,8 @@ void MainWindow::refreshLinkStatus()
         return;
     m_statusShown = std::move(now);
     // The alarm's words are read from across the room: they may take a second line.
-    m_linkStatus->setTwoLines(statusShowsAlarm());
+    m_linkStatus->setMaxLines(statusShowsAlarm() ? 2 : 1);
     m_linkStatus->setFullText(statusLineText());
-    fitStatusArea();
     // A plain, visible warning while no measurement comes; red only in night vision.
     const bool alarm = statusShowsAlarm();
     const QString look = !alarm                          ? QString()
@@ -422,30 +424,34 @@ void MainWindow::setTotalRms(const std::string &text)
 
 void MainWindow::fitStatusArea()
 {
-    // The window grows by the status line's second line while it has one, and gives the room
-    // back after; the controls above never move.
-    const int extra = int(m_linkStatus->text().count('\n')) * m_linkStatus->fontMetrics().lineSpacing();
+    // The window grows by the lines the status line and the live page's line take beyond their
+    // first, and gives the room back after; the controls above never move.
+    const int extra = m_linkStatus->extraHeight() + m_livePage->extraHeight();
     const int change = extra - m_statusExtra;
     if (change == 0)
         return;
     m_statusExtra = extra;
-    resizeToHeight(height() + change, 10);
+    m_heightWanted = height() + change;
+    resizeToWantedHeight(10);
 }
 
-void MainWindow::resizeToHeight(int wanted, int tries)
+void MainWindow::resizeToWantedHeight(int tries)
 {
     // Giving room back waits for the layouts to lower the window's minimum height, which
-    // takes a few passes of the event loop.
+    // takes a few passes of the event loop; a later change's height is the one aimed at.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    resize(width(), wanted);
-    if (height() != wanted && tries > 1)
-        QTimer::singleShot(10, this, [this, wanted, tries] { resizeToHeight(wanted, tries - 1); });
+    resize(width(), m_heightWanted);
+    if (height() != m_heightWanted && tries > 1)
+        QTimer::singleShot(10, this, [this, tries] { resizeToWantedHeight(tries - 1); });
 }
 
 void MainWindow::setLivePageText(const QString &text)
 {
-    m_livePage->setText(text);
+    // Shown first, so its text is broken for the width the line has.
     m_livePage->setVisible(!text.isEmpty());
+    if (QLayout *lines = m_livePage->parentWidget()->layout())
+        lines->activate();
+    m_livePage->setFullText(text);
 }
 
 } // namespace velmora

@@ -66,9 +66,10 @@ public:
     bool readoutsMarkedStale() const;
     /// The status line itself (it may show that text shortened).
     const StatusLabel *linkStatusLine() const { return m_linkStatus; }
-    /// The live page's address (or why it is not there), at the right of the status line.
+    /// The live page's address (or why it is not there) and its warnings, on the line below the
+    /// status line; a long text takes more lines, and the window grows by them.
     void setLivePageText(const QString &text);
-    const QLabel *livePageLine() const { return m_livePage; }
+    const StatusLabel *livePageLine() const { return m_livePage; }
 
     /// True while a recording runs.
     bool recording() const { return m_pollTimer.isActive(); }
@@ -84,7 +85,7 @@ private:
     void setRecordingButtons(bool recording);
     void refreshLinkStatus();
     void fitStatusArea();
-    void resizeToHeight(int wanted, int tries);
+    void resizeToWantedHeight(int tries);
     void rollOver();
     void markReadoutsStale(bool stale);
     /// What a saved file's numbers are: "X and Y in pixels", "RA and Dec in arcseconds".
@@ -102,7 +103,7 @@ private:
     QAction *m_setup = nullptr;
     QAction *m_guider = nullptr;
     StatusLabel *m_linkStatus = nullptr;
-    QLabel *m_livePage = nullptr;
+    StatusLabel *m_livePage = nullptr;
     /// What the status line was last made of: ticks come five times a second, and the line
     /// changes far less often.
     struct StatusSources {
@@ -118,7 +119,8 @@ private:
     bool m_tableFull = false;
     bool m_readoutsStale = false;
     bool m_exiting = false;
-    int m_statusExtra = 0; ///< pixels the window grew by for a second status line
+    int m_statusExtra = 0;  ///< pixels the window grew by for the status area's further lines
+    int m_heightWanted = 0; ///< the height the window is being resized to for them
 };
 
 } // namespace velmora

@@ -4,22 +4,33 @@
 
 namespace velmora {
 
-/// A status label that never widens its window: a text too long for it is cut with an
-/// ellipsis (when two lines are allowed, it first goes on two), and the whole text stays in
-/// its tooltip and in its accessible description, so a screen reader reads all of it.
+/// A label of the status area that never widens its window: a text too long for one line goes
+/// on as many lines as it may take (at blanks; a word too long for a line, such as an address,
+/// wherever it must), and what still does not fit is cut with an ellipsis. Its whole text is
+/// in its tooltip whenever it is not shown whole on one line, and it is what a screen reader
+/// reads: the label's description under a name of its own, else its name.
 class StatusLabel : public QLabel {
+    Q_OBJECT
+
 public:
-    explicit StatusLabel(QWidget *parent = nullptr);
+    /// `accessibleName`: what a screen reader calls the line; none: it reads the text as the name.
+    explicit StatusLabel(QWidget *parent = nullptr, const QString &accessibleName = {});
 
     void setFullText(const QString &text);
     const QString &fullText() const { return m_full; }
-    /// Every word of the text is shown (on one line, or on two).
+    /// Every word of the text is shown (on one line or on more).
     bool fitsWhole() const;
-    /// Whether a text too long for one line may take a second one.
-    void setTwoLines(bool twoLines);
+    /// How many lines a text too long for one may take; 0: as many as it needs.
+    void setMaxLines(int lines);
+    /// The height its lines beyond the first take: what the window grows by for them.
+    int extraHeight() const;
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+
+signals:
+    /// The text went on more lines, or on fewer.
+    void lineCountChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -29,7 +40,8 @@ private:
     QString wrapped() const;
 
     QString m_full;
-    bool m_twoLines = false;
+    int m_maxLines = 1;
+    bool m_textIsName = false;
 };
 
 } // namespace velmora

@@ -5,6 +5,8 @@
 #include "setup_dialog.h"
 #include "graph_window.h"
 #include "guider_dialog.h"
+#include "label_fit.h"
+#include "live_page_notes.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
 #include "save_prompt.h"
@@ -12,66 +14,10 @@
 #include "status_label.h"
 #include "twips.h"
 
-#include <QLabel>
 #include <QtTest>
-
-#include <algorithm>
 
 using namespace velmora;
 using namespace velmora::test;
-
-namespace {
-
-/// The area of a label that its siblings above it leave in view, in its own coordinates.
-QRegion visiblePart(const QLabel *label)
-{
-    QRegion shown(label->rect());
-    const QWidget *parent = label->parentWidget();
-    if (!parent)
-        return shown;
-    const QObjectList &siblings = parent->children();
-    for (qsizetype k = siblings.indexOf(label) + 1; k < siblings.size(); ++k) {
-        const auto *above = qobject_cast<const QWidget *>(siblings[k]);
-        if (above && above->isVisibleTo(parent) && !above->isWindow())
-            shown -= QRegion(above->geometry().translated(-label->pos()));
-    }
-    return shown;
-}
-
-/// The labels of a window whose text runs out of the part of its box that shows.
-QStringList clippedLabels(QWidget *window)
-{
-    QStringList clipped;
-    for (const QLabel *label : window->findChildren<QLabel *>()) {
-        // A status line shortens its own text and keeps all of it in its tooltip.
-        if (!label->isVisibleTo(window) || label->text().isEmpty() || dynamic_cast<const StatusLabel *>(label))
-            continue;
-        const QRect area = label->contentsRect();
-        const QFontMetrics metrics = label->fontMetrics();
-        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-        const QRect lines = metrics.boundingRect(area, flags, label->text());
-        // One line: its ink, where the line puts it (a line's box reaches below any ink, and
-        // the box of a label is often just the height of its letters). Wrapped: the lines.
-        QRect text = label->wordWrap()
-                         ? lines
-                         : metrics.tightBoundingRect(label->text()).translated(lines.left(), lines.top() + metrics.ascent());
-        text.setLeft(std::max(text.left(), area.left())); // a glyph's overhang to the left is the face's
-        const QRegion shown = visiblePart(label);
-        if (!area.contains(text) || shown.intersected(text) != QRegion(text))
-            clipped << QStringLiteral("%1: \"%2\" needs %3x%4 at (%5,%6), %7 shows %8")
-                           .arg(window->windowTitle(), label->text())
-                           .arg(text.width())
-                           .arg(text.height())
-                           .arg(text.x())
-                           .arg(text.y())
-                           .arg(label->font().family())
-                           .arg(QString::number(shown.boundingRect().width()) + "x"
-                                + QString::number(shown.boundingRect().height()));
-    }
-    return clipped;
-}
-
-} // namespace
 
 class LabelFitTest : public QObject {
     Q_OBJECT
@@ -115,6 +61,14 @@ private slots:
         windows.graphs.xGraph.get()->openScaleDialog();
         windows.graphs.yGraph.get()->openScaleDialog();
         walk(); // the main window, both graphs, both scale dialogs
+        // The live page's longest notes, each on as many lines as it needs.
+        for (const auto &[name, note] : longLivePageNotes()) {
+            run.form().setLivePageText(note);
+            for (int wait = 0; wait < 50 && !clippedLabels(&run.form()).isEmpty(); ++wait)
+                QTest::qWait(10); // the window grows by the lines within a few passes of the event loop
+            walk();
+            QVERIFY2(run.form().livePageLine()->fitsWhole(), name);
+        }
         windows.graphs.xScaleDialog.close();
         windows.graphs.yScaleDialog.close();
         whenModal<SetupDialog>([&](SetupDialog *setup) {

@@ -6,7 +6,9 @@
 #include "full_folder.h"
 #include "graph_window.h"
 #include "guider_dialog.h"
+#include "label_fit.h"
 #include "live_page.h"
+#include "live_page_notes.h"
 #include "startup_prompt.h"
 #include "modal_helper.h"
 #include "recovery_prompt.h"
@@ -890,6 +892,53 @@ private slots:
         form.endRecording();
     }
 
+    void theLivePageLineShowsItsWholeNoteOnMoreLinesAndGivesThemBack_data()
+    {
+        QTest::addColumn<QString>("note");
+        for (const auto &[name, note] : longLivePageNotes())
+            QTest::newRow(name) << note;
+    }
+
+    void theLivePageLineShowsItsWholeNoteOnMoreLinesAndGivesThemBack()
+    {
+        QFETCH(QString, note);
+        Run run;
+        QVERIFY(run.start());
+        MainWindow &form = run.form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString address = "Live page: http://127.0.0.1:18444/";
+        form.setLivePageText(address);
+        QCoreApplication::processEvents();
+        const StatusLabel *line = form.livePageLine();
+        QCOMPARE(line->text(), address); // one line, as it always was
+        QVERIFY(line->toolTip().isEmpty());
+        const int normalHeight = form.height();
+        const QPoint exit = form.exitButton()->mapTo(&form, QPoint());
+        const QRect statusLine = form.linkStatusLine()->geometry();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<StatusLabel *>(line));
+        QVERIFY(accessible);
+
+        // A long note: every word of it, within the window's normal width, which grows taller.
+        form.setLivePageText(note);
+        QTRY_VERIFY2(clippedLabels(&form).isEmpty(), qPrintable(clippedLabels(&form).join("; ")));
+        QVERIFY2(line->fitsWhole(), qPrintable(line->text()));
+        QVERIFY(line->text().contains('\n'));
+        QVERIFY(form.height() > normalHeight);
+        QCOMPARE(form.exitButton()->mapTo(&form, QPoint()), exit); // the controls never move
+        QCOMPARE(form.linkStatusLine()->geometry(), statusLine);
+        QCOMPARE(toolTipAsShown(line), note);
+        QCOMPARE(accessible->text(QAccessible::Name), note);
+
+        // The note gone: one line again, and the window as it was.
+        form.setLivePageText(address);
+        QTRY_COMPARE(form.height(), normalHeight);
+        QCOMPARE(line->text(), address);
+        QVERIFY(line->toolTip().isEmpty());
+        QCOMPARE(accessible->text(QAccessible::Name), address);
+        QVERIFY(clippedLabels(&form).isEmpty());
+    }
+
     void aFullTableRollsOverAndTheAlarmGoesOnCounting()
     {
         FakeNotifier notifier;
@@ -978,9 +1027,14 @@ private slots:
         QVERIFY2(line->text().startsWith("it says \"<font color=green"), qPrintable(line->text()));
         QCOMPARE(toolTipAsShown(line), alert);
 
-        form.setLivePageText("Live page: http://<b>host</b>:8080/");
-        const QLabel *address = form.livePageLine();
+        // A host name that looks like markup, on a line too long for one: shown and read as written.
+        const QString page = "Live page: http://<b>host</b>:8080/<img src=p.png> (warning: no token, anyone on the "
+                             "network can open this page)";
+        form.setLivePageText(page);
+        const StatusLabel *address = form.livePageLine();
         QCOMPARE(address->textFormat(), Qt::PlainText);
+        QVERIFY(address->text().contains('\n'));
+        QCOMPARE(toolTipAsShown(address), page);
     }
 
     void everyWindowNamesEveryControl()
@@ -1049,7 +1103,8 @@ private slots:
             prompt->continueButton()->click();
         });
         QVERIFY(run.app->start());
-        run.form().setLivePageText("Live page: http://192.168.1.20:8080/?t=3f9a");
+        const QString note = longLivePageNotes().front().second; // on more lines than one
+        run.form().setLivePageText(note);
         run.form().startRecording();
         run.measure(0.1, 0.1);
         run.app->windows().graphs.xGraph.get()->openScaleDialog();
@@ -1074,9 +1129,9 @@ private slots:
         seen.removeDuplicates();
         QCOMPARE(seen.size(), 8);
         QVERIFY2(unread.isEmpty(), qPrintable(unread.join("; ")));
-        const QLabel *address = run.form().livePageLine();
-        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(address))->text(QAccessible::Name),
-                 QString("Live page: http://192.168.1.20:8080/?t=3f9a"));
+        const StatusLabel *address = run.form().livePageLine();
+        QVERIFY(address->text().contains('\n'));
+        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<StatusLabel *>(address))->text(QAccessible::Name), note);
     }
 
     void aNewNumberRepaintsItsBoxAloneNotTheCaptions()
