@@ -11,6 +11,7 @@ namespace velmora {
 namespace {
 
 const char *const PlaceName = "velmoraPlaceName";
+const char *const AddedHeight = "velmoraAddedHeight";
 
 /// True when enough of the frame's top (its title bar) lies on some screen to grab it.
 bool reachable(const QRect &frame)
@@ -27,6 +28,8 @@ bool reachable(const QRect &frame)
 } // namespace
 
 void WindowPlaces::rememberIn(QSettings *preferences) { m_preferences = preferences; }
+
+void WindowPlaces::setAddedHeight(QWidget &window, int height) { window.setProperty(AddedHeight, height); }
 
 QString WindowPlaces::screenLayout()
 {
@@ -71,7 +74,7 @@ void WindowPlaces::keep(QWidget &window)
     if (name.isEmpty())
         return;
     // The frame's top-left corner with the client area's size: what place() puts back.
-    const QRect frame(window.frameGeometry().topLeft(), window.size());
+    const QRect frame(window.frameGeometry().topLeft(), window.size().shrunkBy({0, 0, 0, window.property(AddedHeight).toInt()}));
     if (m_preferences->value(key(name)).toRect() != frame)
         m_preferences->setValue(key(name), frame);
 }

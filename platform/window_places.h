@@ -23,6 +23,10 @@ public:
     /// now on keeps each move or resize of the shown window under `name`.
     void place(QWidget &window, const QString &name);
 
+    /// The height the program adds to `window` for the time being (a status text's further
+    /// lines): a kept place leaves it out, so the window opens next time at the person's size.
+    static void setAddedHeight(QWidget &window, int height);
+
     /// The name of the current screen layout: every screen's geometry.
     static QString screenLayout();
 

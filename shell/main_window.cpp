@@ -10,6 +10,7 @@
 #include "status_label.h"
 #include "tracking_data_file.h"
 #include "twips.h"
+#include "window_places.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -431,6 +432,7 @@ void MainWindow::fitStatusArea()
     if (change == 0)
         return;
     m_statusExtra = extra;
+    WindowPlaces::setAddedHeight(*this, extra); // the person's size is kept without it
     m_heightWanted = height() + change;
     resizeToWantedHeight(10);
 }

@@ -5,6 +5,7 @@
 #include "graph_window.h"
 #include "link_factory.h"
 #include "live_page.h"
+#include "live_page_notes.h"
 #include "numbers.h"
 #include "phd2_lines.h"
 #include "phd2_link.h"
@@ -368,6 +369,29 @@ private slots:
             // The Y graph was never moved: its own place.
             QCOMPARE(run.graph(Graph::Y)->pos(), QPoint(twipsToPixels(168), twipsToPixels(4848)));
             run.endRecording();
+            run.app.reset();
+        }
+    }
+
+    void theLinesALongLivePageNoteAddsAreNotKeptAsThePersonsSize()
+    {
+        const QString file = preferencesFile("grown.conf");
+        const QString note = longLivePageNotes().front().second;
+        int normalHeight = 0, grownHeight = 0;
+        for (int start = 1; start <= 2; ++start) {
+            PlacedRun run(file);
+            QVERIFY(run.start());
+            QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+            run.form().setLivePageText("Live page: http://127.0.0.1:18444/");
+            QCoreApplication::processEvents();
+            if (start == 1)
+                normalHeight = run.form().height();
+            QCOMPARE(run.form().height(), normalHeight); // the second start too: as the person left it
+            run.form().setLivePageText(note);
+            QTRY_VERIFY(run.form().height() > normalHeight);
+            if (start == 1)
+                grownHeight = run.form().height();
+            QCOMPARE(run.form().height(), grownHeight); // grown once, never again on top
             run.app.reset();
         }
     }
