@@ -15,9 +15,6 @@ set -euo pipefail
 expected=$(realpath "$1") last_x=$2 last_y=$3
 shift 3
 here="$(cd "$(dirname "$0")" && pwd)"
-# Exit status 3: a prompt closed by itself before it could be seen. Wine now and then does
-# that to a dialog just shown (never seen on Linux); test-windows.sh tries once more then.
-vanished() { status=3 fail "$@"; }
 fail() { # with a picture of the screen as it was
   local shot="${TMPDIR:-/tmp}/check-recording-failure.png"
   [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null && echo "the screen: $shot" >&2
@@ -31,7 +28,7 @@ fail() { # with a picture of the screen as it was
   fi
   [ -s "${work:-}/program.log" ] && tail -20 "$work/program.log" >&2
   echo "FAIL: $*" >&2
-  exit "${status:-1}"
+  exit 1
 }
 
 work=$(mktemp -d)
@@ -88,7 +85,7 @@ recording() { python3 -c 'import json,sys; print(json.loads(sys.stdin.read() or 
 prompt_title=${VELMORA_PROMPT:-Run MaxIm}
 if ! window "$prompt_title" >/dev/null; then
   xdotool search --onlyvisible --name "Velmora - Version" >/dev/null 2>&1 &&
-    vanished "the start-up prompt '$prompt_title' closed by itself: the main window shows"
+    fail "the start-up prompt '$prompt_title' closed before the check answered it: the main window shows"
   fail "no start-up prompt '$prompt_title'"
 fi
 sleep 0.5
@@ -121,7 +118,7 @@ for _ in 1 2 3; do
 done
 [ "$(live | recording)" = "False" ] || fail "End Recording did not end the recording"
 ask=$(window "Save Data") || true
-[ -n "$ask" ] || vanished "the recording ended and no save prompt shows"
+[ -n "$ask" ] || fail "the recording ended and no save prompt shows"
 sleep 0.3
 press_return_until "Save Data" "Save Tracking Data" || fail "YES brought no file dialog"
 dialog=$(window "Save Tracking Data")

@@ -89,26 +89,10 @@ echo "== a night recorded from the imaging program (the fake automation server)"
 # It needs the compiler's runtime, which the installed program has beside it.
 WINEPATH="$("$wine64" winepath -w "$instdir/bin" 2>/dev/null | tr -d '\r')" "$wine64" "$PWD/$build/fake_maxim_server.exe" /regserver
 "$wineserver" -w
-# Under Wine a dialog just shown now and then closes by itself (status 3 of the check; never
-# seen on Linux, cause not found): such a run is said loudly and tried once more. When it
-# happens again, that recording is listed as not confirmed at the end, loudly, and the other
-# checks go on; every other failure fails at once.
-unconfirmed=()
-once_more_if_vanished() {
-  local status=0
-  "$@" || status=$?
-  [ "$status" -eq 3 ] || return "$status"
-  echo "WINE: a prompt closed by itself (see above); recording the night once more" >&2
-  status=0
-  "$@" || status=$?
-  [ "$status" -eq 3 ] || return "$status"
-  unconfirmed+=("$(basename "$1"): a prompt closed by itself under Wine in both tries")
-  echo "WINE: the prompt closed by itself again: this recording is NOT CONFIRMED" >&2
-}
-VELMORA_FAKE_SCRIPT=2 once_more_if_vanished scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
+VELMORA_FAKE_SCRIPT=2 scripts/check-recording.sh links/tests/data/short-recording.txt .3 -.1 \
   "$wine64" "$instdir/bin/velmora.exe"
 echo "== the same night over PHD2's event server (a scripted PHD2 on 127.0.0.1)"
-once_more_if_vanished scripts/check-recording-phd2.sh links/tests/data/short-recording.txt .3 -.1 "$wine64" "$instdir/bin/velmora.exe"
+scripts/check-recording-phd2.sh links/tests/data/short-recording.txt .3 -.1 "$wine64" "$instdir/bin/velmora.exe"
 
 log=links/tests/data/phd2-guidelog-sample.txt
 if [ -x build/velmora ]; then
@@ -136,12 +120,4 @@ for _ in $(seq 100); do [ -e "$instdir" ] || break; sleep 0.2; done
 "$wine64" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall entry is left"
 [ -f "$settings" ] || fail "the user's settings went with the program"
 echo "uninstalled; the user's settings stay"
-if [ "${#unconfirmed[@]}" -gt 0 ]; then
-  printf '\n!!! NOT CONFIRMED UNDER WINE (a known Wine fault, see README):\n' >&2
-  printf '!!!   %s\n' "${unconfirmed[@]}" >&2
-  # The caller's verdict says it too (scripts/test.sh).
-  [ -z "${VELMORA_UNCONFIRMED_FILE:-}" ] || printf '%s\n' "${unconfirmed[@]}" >> "$VELMORA_UNCONFIRMED_FILE"
-  echo "Windows package: every other check passed"
-else
-  echo "Windows package: every check passed"
-fi
+echo "Windows package: every check passed"

@@ -3,7 +3,10 @@
 start_virtual_display() { # a display of its own with a window manager; $1: a folder for its number
   # Xvfb picks a free display number itself (-displayfd), so several checks may run at once.
   # Sets DISPLAY, and xserver and wm to the processes the caller ends.
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$1/display" 2>/dev/null &
+  # No key repeat (-r): on a loaded machine a key xdotool pressed now and then kept repeating
+  # for seconds, as if held down; under Wine the repeated Return answered the save prompt
+  # (YES) and its file dialog before the check could see them.
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -r 3>"$1/display" 2>/dev/null &
   xserver=$!
   for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.1; done
   [ -s "$1/display" ] || { echo "FAIL: Xvfb did not start" >&2; return 1; }
