@@ -11,7 +11,7 @@ namespace velmora {
 namespace {
 
 const char *const PlaceName = "velmoraPlaceName";
-const char *const AddedHeight = "velmoraAddedHeight";
+const char *const HeightBeforeGrowing = "velmoraHeightBeforeGrowing";
 
 /// True when enough of the frame's top (its title bar) lies on some screen to grab it.
 bool reachable(const QRect &frame)
@@ -29,7 +29,10 @@ bool reachable(const QRect &frame)
 
 void WindowPlaces::rememberIn(QSettings *preferences) { m_preferences = preferences; }
 
-void WindowPlaces::setAddedHeight(QWidget &window, int height) { window.setProperty(AddedHeight, height); }
+void WindowPlaces::setHeightBeforeGrowing(QWidget &window, int height)
+{
+    window.setProperty(HeightBeforeGrowing, height);
+}
 
 QString WindowPlaces::screenLayout()
 {
@@ -74,7 +77,10 @@ void WindowPlaces::keep(QWidget &window)
     if (name.isEmpty())
         return;
     // The frame's top-left corner with the client area's size: what place() puts back.
-    const QRect frame(window.frameGeometry().topLeft(), window.size().shrunkBy({0, 0, 0, window.property(AddedHeight).toInt()}));
+    QSize size = window.size();
+    if (const int personsHeight = window.property(HeightBeforeGrowing).toInt())
+        size.setHeight(personsHeight);
+    const QRect frame(window.frameGeometry().topLeft(), size);
     if (m_preferences->value(key(name)).toRect() != frame)
         m_preferences->setValue(key(name), frame);
 }

@@ -23,9 +23,10 @@ public:
     /// now on keeps each move or resize of the shown window under `name`.
     void place(QWidget &window, const QString &name);
 
-    /// The height the program adds to `window` for the time being (a status text's further
-    /// lines): a kept place leaves it out, so the window opens next time at the person's size.
-    static void setAddedHeight(QWidget &window, int height);
+    /// The height `window` had before the program grew it for the time being (a status text's
+    /// further lines), or 0 while it is not grown: a kept place takes that height, so the
+    /// window opens next time at the person's size.
+    static void setHeightBeforeGrowing(QWidget &window, int height);
 
     /// The name of the current screen layout: every screen's geometry.
     static QString screenLayout();

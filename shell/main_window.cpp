@@ -431,9 +431,13 @@ void MainWindow::fitStatusArea()
     const int change = extra - m_statusExtra;
     if (change == 0)
         return;
+    if (m_statusExtra == 0) // the person's height, unless giving room back is still under way
+        m_heightBeforeGrowing = m_resizing ? m_heightWanted : height();
     m_statusExtra = extra;
-    WindowPlaces::setAddedHeight(*this, extra); // the person's size is kept without it
-    m_heightWanted = height() + change;
+    // Aimed at from the person's height, and kept as that height, whatever height the window
+    // system made of an earlier step (Wine's may differ by a pixel).
+    WindowPlaces::setHeightBeforeGrowing(*this, extra > 0 ? m_heightBeforeGrowing : 0);
+    m_heightWanted = m_heightBeforeGrowing + extra;
     resizeToWantedHeight(10);
 }
 
@@ -443,7 +447,8 @@ void MainWindow::resizeToWantedHeight(int tries)
     // takes a few passes of the event loop; a later change's height is the one aimed at.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     resize(width(), m_heightWanted);
-    if (height() != m_heightWanted && tries > 1)
+    m_resizing = height() != m_heightWanted && tries > 1;
+    if (m_resizing)
         QTimer::singleShot(10, this, [this, tries] { resizeToWantedHeight(tries - 1); });
 }
 
