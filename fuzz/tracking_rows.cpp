@@ -8,9 +8,7 @@
 #include "sample_table.h"
 #include "tracking_data_file.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +71,7 @@ bool isRow(const Line &line)
     }
     for (std::size_t k = 0; k < 2; ++k) {
         const std::optional<double> error = strtodValue(line.fields[k]);
-        if (!error || std::fabs(*error) > double(std::numeric_limits<float>::max()))
+        if (!error || !fitsSingle(*error))
             return false;
     }
     return true;

@@ -431,13 +431,12 @@ void MainWindow::fitStatusArea()
     const int change = extra - m_statusExtra;
     if (change == 0)
         return;
-    if (m_statusExtra == 0) // the person's height, unless giving room back is still under way
-        m_heightBeforeGrowing = m_resizing ? m_heightWanted : height();
+    if (m_statusExtra == 0 && !m_resizing) // the person's height; still it while room goes back
+        m_heightBeforeGrowing = height();
     m_statusExtra = extra;
     // Aimed at from the person's height, and kept as that height, whatever height the window
     // system made of an earlier step (Wine's may differ by a pixel).
     WindowPlaces::setHeightBeforeGrowing(*this, extra > 0 ? m_heightBeforeGrowing : 0);
-    m_heightWanted = m_heightBeforeGrowing + extra;
     resizeToWantedHeight(10);
 }
 
@@ -446,8 +445,9 @@ void MainWindow::resizeToWantedHeight(int tries)
     // Giving room back waits for the layouts to lower the window's minimum height, which
     // takes a few passes of the event loop; a later change's height is the one aimed at.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    resize(width(), m_heightWanted);
-    m_resizing = height() != m_heightWanted && tries > 1;
+    const int wanted = m_heightBeforeGrowing + m_statusExtra;
+    resize(width(), wanted);
+    m_resizing = height() != wanted && tries > 1;
     if (m_resizing)
         QTimer::singleShot(10, this, [this, tries] { resizeToWantedHeight(tries - 1); });
 }

@@ -120,9 +120,8 @@ private:
     bool m_readoutsStale = false;
     bool m_exiting = false;
     int m_statusExtra = 0;  ///< pixels the window grew by for the status area's further lines
-    int m_heightWanted = 0; ///< the height the window is being resized to for them
     int m_heightBeforeGrowing = 0; ///< the person's height, which those lines come on top of
-    bool m_resizing = false;       ///< the resize to m_heightWanted is still under way
+    bool m_resizing = false;       ///< the resize to that height plus m_statusExtra is under way
 };
 
 } // namespace velmora
