@@ -52,7 +52,13 @@ void checkPrinted(float single)
     FUZZ_CHECK(isNumeric(printedS), printedS);
     const float back = float(leadingNumber(printedS));
     FUZZ_CHECK(closeTo(back, single, 1e-6), printedS);
-    FUZZ_CHECK(printedSingle(back) == printedS, printedS);
+    // Stable after one reading. Not always at once: seven digits are fewer than a single
+    // holds, and where a power of ten lies just above the single nearest to it (1E+28,
+    // 1E-38), reading " 1E+28 " gives that single, which prints as " 9.999999E+27 ".
+    const std::string printedBack = printedSingle(back);
+    const bool powerOfTen = printedS.compare(1, 2, "1E") == 0;
+    FUZZ_CHECK(printedBack == printedS || powerOfTen, printedS);
+    FUZZ_CHECK(printedSingle(float(leadingNumber(printedBack))) == printedBack, printedBack);
 }
 
 /// The readouts' pattern forms and the rounding helpers stay within their rounding step.
