@@ -5,6 +5,7 @@
 # build-fuzz/corpus/<name>/: the seeds in fuzz/corpus/ are only read, so a run leaves the
 # checkout clean. An input that breaks a target is kept in build-fuzz/findings/.
 # Exits non-zero when any target fails. Usage: scripts/fuzz.sh [SECONDS] [NAME...]
+# FUZZ_SEED=N starts every target from the same random seed, so a run can be repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -51,7 +52,7 @@ for name in "${names[@]}"; do
   # libFuzzer writes what it finds into the first folder only.
   mkdir -p "$build/corpus/$name"
   log="$build/findings/$name.log"
-  if "$build/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+  if "$build/fuzz_$name" -seed="${FUZZ_SEED:-0}" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/findings/$name-" "$build/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
     status=""
   else

@@ -66,6 +66,7 @@ else
 fi
 
 # The fuzz targets build in their own clang build and run a few seconds each, so they keep
-# building and their seeds keep passing; scripts/fuzz.sh runs them for longer.
+# building and their seeds keep passing; scripts/fuzz.sh runs them for longer. The seed is
+# fixed so that a commit's verdict does not hang on luck: exploring is scripts/fuzz.sh's job.
 stage="fuzzing"
-scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-3}"
+FUZZ_SEED="${FUZZ_SEED:-1}" scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-3}"
