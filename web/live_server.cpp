@@ -37,8 +37,7 @@ struct LiveServer::Client {
     qint64 lastActiveMs = 0;    ///< connected, last answered, or last took bytes
     qint64 requestSinceMs = -1; ///< when the first byte of the request now arriving came; -1: none
     bool scheduled = false;     ///< waiting in m_ready
-    bool held = false;          ///< a token refusal waits out its delay
-    std::string heldBytes;
+    std::string heldBytes;       ///< a token refusal, sent once its address's wait is over
     qint64 throttledUntilMs = 0; ///< its address waits out a refusal; it is looked at again then
 };
 
@@ -147,21 +146,16 @@ void LiveServer::serveSome()
 
 LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)
 {
-    if (client.held || socket->bytesToWrite() >= m_limits.maxUnsentBytes)
-        return Step::Waiting; // bytesWritten or the release schedules it again
     const qint64 now = m_clock.elapsed();
-    // While its address waits out a token refusal, nothing of this client is read or answered:
-    // a right guess answered at once would show itself to a guesser on many connections.
-    if (const qint64 wait = m_throttle.waitMs(client.peer, now); wait > 0) {
-        if (client.throttledUntilMs <= now) {
-            client.throttledUntilMs = now + wait;
-            QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, socket, serial = client.serial] {
-                if (const auto it = m_clients.find(socket); it != m_clients.end() && it->second->serial == serial)
-                    schedule(socket);
-            });
-        }
+    if (throttled(socket, client, now))
         return Step::Waiting;
+    if (!client.heldBytes.empty()) {
+        // A refusal always ends its connection.
+        finish(socket, std::move(client.heldBytes));
+        return Step::Finished;
     }
+    if (socket->bytesToWrite() >= m_limits.maxUnsentBytes)
+        return Step::Waiting; // bytesWritten schedules it again
     HttpConnection::Output out = client.http.answerNext();
     if (out.bytes.empty()) {
         if (socket->bytesAvailable() <= 0)
@@ -176,13 +170,11 @@ LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)
     client.lastActiveMs = now;
     client.requestSinceMs = client.http.midRequest() ? now : -1;
     if (out.status == TokenRefusal) {
-        // Guessing the token: the answer waits longer each time, and the reading with it.
-        const qint64 delay = m_throttle.refuse(client.peer, now);
-        client.held = true;
+        // Guessing the token: the answer waits out the address's delay, longer each time.
+        m_throttle.refuse(client.peer, now);
         client.heldBytes = std::move(out.bytes);
-        QTimer::singleShot(int(delay), this, [this, socket, serial = client.serial] { release(socket, serial); });
         emit tokenRefused(m_throttle.refusals());
-        return Step::Waiting;
+        return throttled(socket, client, now) ? Step::Waiting : Step::More;
     }
     if (out.close) {
         finish(socket, std::move(out.bytes));
@@ -192,13 +184,21 @@ LiveServer::Step LiveServer::step(QTcpSocket *socket, Client &client)
     return Step::More;
 }
 
-void LiveServer::release(QTcpSocket *socket, quint64 serial)
+bool LiveServer::throttled(QTcpSocket *socket, Client &client, qint64 now)
 {
-    const auto it = m_clients.find(socket);
-    if (it == m_clients.end() || it->second->serial != serial)
-        return;
-    // A refusal always ends its connection.
-    finish(socket, std::move(it->second->heldBytes));
+    // While its address waits out a token refusal, nothing of this client is read or answered:
+    // a right guess answered at once would show itself to a guesser on many connections.
+    const qint64 wait = m_throttle.waitMs(client.peer, now);
+    if (wait <= 0)
+        return false;
+    if (client.throttledUntilMs <= now) {
+        client.throttledUntilMs = now + wait;
+        QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, socket, serial = client.serial] {
+            if (const auto it = m_clients.find(socket); it != m_clients.end() && it->second->serial == serial)
+                schedule(socket);
+        });
+    }
+    return true;
 }
 
 void LiveServer::finish(QTcpSocket *socket, std::string lastBytes)
@@ -258,7 +258,7 @@ void LiveServer::sweep()
     const qint64 now = m_clock.elapsed();
     std::vector<QTcpSocket *> late, idle, stalled;
     for (const auto &[socket, client] : m_clients) {
-        if (client->held)
+        if (!client->heldBytes.empty())
             continue;
         if (client->requestSinceMs >= 0) {
             if (now - client->requestSinceMs > m_limits.requestMs)

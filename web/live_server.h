@@ -66,7 +66,8 @@ private:
     void schedule(QTcpSocket *socket);
     void serveSome();
     Step step(QTcpSocket *socket, Client &client);
-    void release(QTcpSocket *socket, quint64 serial);
+    /// True while `client`'s address waits out a token refusal; it is scheduled again after.
+    bool throttled(QTcpSocket *socket, Client &client, qint64 now);
     void finish(QTcpSocket *socket, std::string lastBytes);
     void linger(QTcpSocket *socket);
     void drop(QTcpSocket *socket);
